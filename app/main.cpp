@@ -1,0 +1,6 @@
+#include "app/velko.h"
+
+int main()
+{
+    return velkoMain();
+}

@@ -1,0 +1,27 @@
+#include "automation.h"
+#include "automationstate.h"
+#include "wincore.h"
+
+namespace pmcore {
+bool quitPosted();
+}
+
+namespace pmauto {
+
+AutomationState& state()
+{
+    static AutomationState s;
+    return s;
+}
+
+void onMessageBox(MessageBoxAnswer answer) { state().messageBoxAnswer = std::move(answer); }
+
+const std::vector<MessageBoxSeen>& messageBoxes() { return state().boxes; }
+
+void clearMessageBoxes() { state().boxes.clear(); }
+
+void pump() { pmcore::processPending(); }
+
+bool quitPosted() { return pmcore::quitPosted(); }
+
+}  // namespace pmauto

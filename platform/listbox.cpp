@@ -1,0 +1,5 @@
+#include "systemclasses.h"
+
+namespace pmclasses {
+void registerListBox() {}
+}  // namespace pmclasses

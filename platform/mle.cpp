@@ -1,0 +1,5 @@
+#include "systemclasses.h"
+
+namespace pmclasses {
+void registerMle() {}
+}  // namespace pmclasses

@@ -1,0 +1,7 @@
+// Everything the application may use of the platform.
+#pragma once
+
+#include "pmtypes.h"
+#include "pmwin.h"
+#include "pmshl.h"
+#include "pmres.h"

@@ -1,0 +1,11 @@
+// Registration of the system's window classes, one function per control.
+#pragma once
+
+namespace pmclasses {
+
+void registerFrame();       // frame.cpp, with the frame controls
+void registerMle();         // mle.cpp
+void registerListBox();     // listbox.cpp
+void registerMenu();        // menu.cpp
+
+}  // namespace pmclasses

@@ -1,0 +1,47 @@
+#include "support/tempdir.h"
+
+#include "platform/automation.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+void TempDirTest::SetUp()
+{
+    ASSERT_TRUE(dir_.isValid());
+    char buf[4096];
+    oldCwd_ = getcwd(buf, sizeof(buf)) ? buf : "/";
+    ASSERT_EQ(chdir(dir_.path().toLocal8Bit().constData()), 0);
+    pmauto::clearMessageBoxes();
+    pmauto::onMessageBox([](const pmauto::MessageBoxSeen&) { return ULONG(1); });
+}
+
+void TempDirTest::TearDown()
+{
+    pmauto::onMessageBox(nullptr);
+    (void)chdir(oldCwd_.c_str());
+}
+
+std::string TempDirTest::path(const std::string& name) const
+{
+    return (dir_.path() + "/" + QString::fromStdString(name)).toStdString();
+}
+
+QByteArray TempDirTest::readFile(const std::string& name) const
+{
+    QFile f(QString::fromStdString(path(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void TempDirTest::writeFile(const std::string& name, const QByteArray& bytes) const
+{
+    QFile f(QString::fromStdString(path(name)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+bool TempDirTest::exists(const std::string& name) const
+{
+    return QFileInfo::exists(QString::fromStdString(path(name)));
+}
