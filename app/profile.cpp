@@ -31,8 +31,9 @@ void Profile::open(PCSZ fileName, ULONG version)
     std::snprintf(buffer, sizeof(buffer), "%s", fileName);
     // A file this start creates has no version yet; that is no mismatch
     // worth telling the user about.
+    // An empty file is one that a run which never ended left behind.
     std::error_code ec;
-    bool existed = std::filesystem::exists(buffer, ec);
+    bool existed = std::filesystem::exists(buffer, ec) && std::filesystem::file_size(buffer, ec) > 0;
     profileHandle = PrfOpenProfile(g_hab, buffer);
     if (profileHandle == 0) {
         onOpenFailed();

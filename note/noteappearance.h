@@ -10,7 +10,12 @@ class NoteWindow;
 
 class NoteAppearance {
 public:
-    NoteAppearance();
+    NoteAppearance();                       // the built-in defaults
+    explicit NoteAppearance(FILE* file);    // read from an appearance block
+    explicit NoteAppearance(NoteWindow* window);   // captured from a live note
+
+    BOOL read(FILE* file);
+    BOOL write(FILE* file) const;
 
     SWP swp{};
     SHORT xRestore = 0;

@@ -5,6 +5,8 @@
 #include "pmwin.h"
 
 #include <functional>
+
+class QWidget;
 #include <string>
 #include <vector>
 
@@ -26,6 +28,37 @@ void onMessageBox(MessageBoxAnswer answer);
 // Every message box shown since the last clear.
 const std::vector<MessageBoxSeen>& messageBoxes();
 void clearMessageBoxes();
+
+// ---- pop-up menus ---------------------------------------------------------
+struct PopupMenuSeen {
+    HWND owner;
+    HWND menu;
+    LONG x, y;                          // the point asked for, in the parent's coordinates
+    ULONG flags;                        // PU_*
+    std::vector<std::string> items;     // texts of the top level as shown ("" for separators)
+    std::vector<USHORT> checked;        // ids of checked items, submenus included
+};
+// Called while each pop-up menu is open; returns the id of the item to
+// choose (it is triggered in the real menu), or 0 to dismiss the menu.
+using PopupMenuAnswer = std::function<USHORT(const PopupMenuSeen&)>;
+void onPopupMenu(PopupMenuAnswer answer);
+const std::vector<PopupMenuSeen>& popupMenus();
+QWidget* openPopupMenu();               // the QMenu on the screen, or null
+
+// ---- tracking rectangles --------------------------------------------------
+// Called once a tracking loop runs; the test then drives it with real
+// input (keys to the widget that trackingWidget() returns).
+void onTrackRect(std::function<void()> started);
+QWidget* trackingWidget();
+
+// ---- task list --------------------------------------------------------------
+struct SwitchEntrySeen {
+    HSWITCH handle;
+    HWND hwnd;
+    std::string title;
+    ULONG visibility;
+};
+std::vector<SwitchEntrySeen> switchEntries();
 
 // Processes pending Qt events and posted messages, except WM_QUIT.
 void pump();

@@ -8,6 +8,9 @@ namespace pmauto {
 struct AutomationState {
     MessageBoxAnswer messageBoxAnswer;
     std::vector<MessageBoxSeen> boxes;
+    PopupMenuAnswer popupMenuAnswer;
+    std::vector<PopupMenuSeen> popups;
+    std::function<void()> trackStarted;
 };
 
 AutomationState& state();

@@ -80,6 +80,14 @@ void applyRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
     }
     if (!moved && !sized)
         return;
+    // A normal frame's restore words follow its rectangle, so that they
+    // always hold where it will come back to.
+    if (isFrame(rec) && !rec.minimized && !rec.maximized) {
+        rec.frameWords[QWS_XRESTORE] = static_cast<USHORT>(rec.x);
+        rec.frameWords[QWS_YRESTORE] = static_cast<USHORT>(rec.y);
+        rec.frameWords[QWS_CXRESTORE] = static_cast<USHORT>(rec.cx);
+        rec.frameWords[QWS_CYRESTORE] = static_cast<USHORT>(rec.cy);
+    }
     HWND hwnd = rec.hwnd;
     syncGeometry(rec);
     if (sized)

@@ -30,7 +30,12 @@ protected:
         }
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(e);
-            if (!pressed_ || !(me->buttons() & Qt::RightButton) || dragging_)
+            if (pressed_ && !(me->buttons() & Qt::RightButton)) {
+                // The release went elsewhere (a tracking loop took it).
+                pressed_ = dragging_ = false;
+                return false;
+            }
+            if (!pressed_ || dragging_)
                 return pressed_;
             if ((me->globalPosition().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
                 dragging_ = true;
@@ -72,7 +77,7 @@ private:
         if (!rec)
             return;
         QWidget* host = rec->widget.data();
-        QPoint p = host ? host->mapFrom(w, pos) : pos;
+        QPoint p = host ? w->mapTo(host, pos) : pos;   // w is host or one of its children
         SHORT x = static_cast<SHORT>(p.x());
         SHORT y = static_cast<SHORT>(rec->cy - 1 - p.y());
         WinSendMsg(hwnd, msg, MPFROM2SHORT(x, y), MPFROM2SHORT(0, keyboard ? 1 : 0));

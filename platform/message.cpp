@@ -31,6 +31,8 @@ void flushDeletes()
 
 namespace pmcore {
 
+void connectSession();
+
 void processPending()
 {
     for (int round = 0; round < 1000; ++round) {
@@ -66,6 +68,7 @@ HAB WinInitialize(ULONG)
     }
     QApplication::setQuitOnLastWindowClosed(false);
     pmcore::ensureSystemClasses();
+    pmcore::connectSession();
     return 1;
 }
 
@@ -81,16 +84,11 @@ HMQ WinCreateMsgQueue(HAB, LONG) { return 1; }
 
 BOOL WinDestroyMsgQueue(HMQ)
 {
-    // The windows of the queue's thread end with it.
+    // The frames end with the queue (and their detached controls with them).
     WindowRecord& d = pmcore::desktop();
     std::vector<HWND> tops = d.children;
     for (HWND h : tops)
         WinDestroyWindow(h);
-    if (WindowRecord* o = pmcore::find(HWND_OBJECT)) {
-        std::vector<HWND> objs = o->children;
-        for (HWND h : objs)
-            WinDestroyWindow(h);
-    }
     flushDeletes();
     queue().clear();
     return TRUE;

@@ -55,11 +55,10 @@ QMessageBox::Icon iconFor(ULONG style)
 }  // namespace
 
 
-ULONG pmShowMessageBox(HWND owner, PCSZ text, PCSZ caption, ULONG style,
+static ULONG pmShowMessageBox(HWND owner, PCSZ text, PCSZ caption, ULONG style,
                        const std::vector<std::pair<std::string, ULONG>>& custom)
 {
     std::vector<ButtonDef> defs = buttonsFor(style);
-    std::vector<std::string> keep;
     if (!custom.empty()) {
         defs.clear();
         for (auto& [t, id] : custom)
@@ -83,7 +82,7 @@ ULONG pmShowMessageBox(HWND owner, PCSZ text, PCSZ caption, ULONG style,
 
     pmauto::MessageBoxSeen seen{owner, caption ? caption : "", text ? text : "", style, {}};
     for (const ButtonDef& d : defs)
-        seen.buttons.push_back(d.text);
+        seen.buttons.push_back(QString::fromUtf8(d.text).replace("&&", "\x01").remove('&').replace('\x01', '&').toStdString());
     pmauto::state().boxes.push_back(seen);
 
     if (auto answer = pmauto::state().messageBoxAnswer) {
@@ -109,4 +108,18 @@ ULONG pmShowMessageBox(HWND owner, PCSZ text, PCSZ caption, ULONG style,
 ULONG WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ caption, USHORT, ULONG style)
 {
     return pmShowMessageBox(owner, text, caption, style, {});
+}
+
+ULONG WinMessageBox2(HWND, HWND owner, PCSZ text, PCSZ caption, ULONG, MB2INFO* info)
+{
+    if (!info || info->cButtons == 0 || info->cButtons > 8)
+        return MBID_ERROR;
+    std::vector<std::pair<std::string, ULONG>> buttons;
+    for (ULONG i = 0; i < info->cButtons; ++i) {
+        std::string label;
+        for (const char* c = info->mb2d[i].achText; *c && c < info->mb2d[i].achText + sizeof(info->mb2d[i].achText); ++c)
+            label += *c == '~' ? "&" : *c == '&' ? "&&" : std::string(1, *c);
+        buttons.emplace_back(label, info->mb2d[i].idButton);
+    }
+    return pmShowMessageBox(owner, text, caption, info->flStyle, buttons);
 }

@@ -270,6 +270,13 @@ struct MENUITEM {
     ULONG hItem;
 };
 
+constexpr SHORT MIT_END = -1;          // MM_INSERTITEM: append
+constexpr SHORT MIT_ERROR = -1;        // MM_ITEMIDFROMPOSITION: no such position
+
+// Where a WM_COMMAND came from (low half of mp2).
+constexpr USHORT CMDSRC_PUSHBUTTON = 1;
+constexpr USHORT CMDSRC_MENU = 2;
+
 constexpr ULONG PU_POSITIONONITEM = 0x0001;
 constexpr ULONG PU_HCONSTRAIN = 0x0002;
 constexpr ULONG PU_VCONSTRAIN = 0x0004;
@@ -298,6 +305,23 @@ constexpr ULONG MBID_IGNORE = 5;
 constexpr ULONG MBID_YES = 6;
 constexpr ULONG MBID_NO = 7;
 constexpr ULONG MBID_ERROR = 0xFFFF;
+
+// A message box with buttons of the caller's choosing; "~" marks a
+// mnemonic. Returns the idButton of the button pressed.
+struct MB2D {
+    CHAR achText[71];
+    ULONG idButton;
+    LONG flStyle;
+};
+
+struct MB2INFO {
+    ULONG cb;
+    HPOINTER hIcon;
+    ULONG cButtons;
+    ULONG flStyle;          // MB_ERROR, MB_WARNING, ... and MB_MOVEABLE
+    HWND hwndNotify;
+    MB2D mb2d[8];
+};
 
 // ---- task list ------------------------------------------------------------
 constexpr size_t MAXNAMEL = 60;
@@ -399,6 +423,7 @@ BOOL WinPopupMenu(HWND parent, HWND owner, HWND menu, LONG x, LONG y, LONG idIte
 
 // ---- message boxes --------------------------------------------------------
 ULONG WinMessageBox(HWND parent, HWND owner, PCSZ text, PCSZ caption, USHORT idWindow, ULONG style);
+ULONG WinMessageBox2(HWND parent, HWND owner, PCSZ text, PCSZ caption, ULONG idWindow, MB2INFO* info);
 
 // ---- task list ------------------------------------------------------------
 HSWITCH WinAddSwitchEntry(const SWCNTRL* entry);
@@ -407,6 +432,11 @@ ULONG WinRemoveSwitchEntry(HSWITCH handle);
 HSWITCH WinQuerySwitchHandle(HWND hwnd, PID pid);
 ULONG WinQuerySwitchEntry(HSWITCH handle, SWCNTRL* entry);
 BOOL WinQueryWindowProcess(HWND hwnd, PID* pid, TID* tid);
+
+// ---- process signals and the desktop session ------------------------------
+// SIGTERM, SIGHUP and SIGINT are posted to hwnd as WM_CLOSE, so that a
+// logout, kill or Ctrl+C ends the program the way its own exit does.
+BOOL WinCloseOnSignals(HWND hwnd);
 
 // ---- tracking -------------------------------------------------------------
 BOOL WinTrackRect(HWND hwnd, HPS hps, TRACKINFO* info);

@@ -89,9 +89,13 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
         return FALSE;
     ULONG stateFlags = fl & (SWP_MINIMIZE | SWP_MAXIMIZE | SWP_RESTORE);
     if (fl & (SWP_MOVE | SWP_SIZE)) {
-        if (stateFlags && pmcore::isFrame(*rec) && (rec->minimized || rec->maximized)) {
-            // A window that changes state takes the given rectangle as the
-            // normal one it will restore to.
+        bool framed = pmcore::isFrame(*rec) && (rec->minimized || rec->maximized);
+        if (!framed) {
+            // A normal window takes the rectangle; when it changes state in
+            // the same call, this is the rectangle it will restore to.
+            pmcore::applyRect(*rec, x, y, cx, cy, fl & (SWP_MOVE | SWP_SIZE));
+        } else if (fl & SWP_RESTORE) {
+            // Restoring to a given rectangle.
             if (fl & SWP_MOVE) {
                 WinSetWindowUShort(hwnd, QWS_XRESTORE, static_cast<USHORT>(x));
                 WinSetWindowUShort(hwnd, QWS_YRESTORE, static_cast<USHORT>(y));
@@ -100,9 +104,8 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
                 WinSetWindowUShort(hwnd, QWS_CXRESTORE, static_cast<USHORT>(cx));
                 WinSetWindowUShort(hwnd, QWS_CYRESTORE, static_cast<USHORT>(cy));
             }
-        } else if (!rec->minimized) {
-            pmcore::applyRect(*rec, x, y, cx, cy, fl & (SWP_MOVE | SWP_SIZE));
         }
+        // A minimized or maximized frame keeps the rectangle of its state.
     }
     rec = pmcore::find(hwnd);
     if (!rec)

@@ -2,6 +2,7 @@
 
 #include "platform/automation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -44,4 +45,23 @@ void TempDirTest::writeFile(const std::string& name, const QByteArray& bytes) co
 bool TempDirTest::exists(const std::string& name) const
 {
     return QFileInfo::exists(QString::fromStdString(path(name)));
+}
+
+std::string firstDifference(const QByteArray& a, const QByteArray& b)
+{
+    qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return "differ at byte " + std::to_string(i) + ": " + std::to_string(uint8_t(a[i])) + " vs "
+                + std::to_string(uint8_t(b[i]));
+    if (a.size() != b.size())
+        return "sizes " + std::to_string(a.size()) + " vs " + std::to_string(b.size());
+    return "equal";
+}
+
+void TempDirTest::emptyDir() const
+{
+    QDir d(dir_.path());
+    for (const QString& f : d.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        d.remove(f);
 }

@@ -9,6 +9,9 @@
 
 #include <string>
 
+// Where two byte strings first differ, for readable failures.
+std::string firstDifference(const QByteArray& a, const QByteArray& b);
+
 class TempDirTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -18,6 +21,7 @@ protected:
     QByteArray readFile(const std::string& name) const;
     void writeFile(const std::string& name, const QByteArray& bytes) const;
     bool exists(const std::string& name) const;
+    void emptyDir() const;   // removes every file of the directory
 
     QTemporaryDir dir_;
     std::string oldCwd_;

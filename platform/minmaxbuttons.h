@@ -1,0 +1,34 @@
+// The minimize/maximize control (FID_MINMAX of a frame): a minimize and a
+// maximize button, as the frame's FCF_MINBUTTON and FCF_MAXBUTTON ask; the
+// maximize button restores while the frame is maximized.
+#pragma once
+
+#include "pmwin.h"
+
+#include <QWidget>
+
+class MinMaxButtons : public QWidget {
+    Q_OBJECT
+public:
+    MinMaxButtons(HWND hwnd, QWidget* parent);
+
+    static void registerClass();
+    static PCSZ className();
+    // The number of buttons the control shows; the frame gives each a square.
+    static int buttonCount(HWND hwnd);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    enum class Button { None, Minimize, Maximize };
+    Button buttonAt(const QPoint& pos) const;
+    QRect buttonRect(Button b) const;
+    void drawButton(QPainter& p, Button b);
+    HWND frame() const;
+
+    HWND hwnd_;
+    Button pressed_ = Button::None;
+};

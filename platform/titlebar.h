@@ -1,0 +1,33 @@
+// The title-bar control (WC_TITLEBAR, FID_TITLEBAR of a frame): shows the
+// window text, highlighted while its frame is active. Dragging it moves the
+// frame through the window manager; a double click maximizes or restores.
+#pragma once
+
+#include "pmwin.h"
+
+#include <QWidget>
+
+class TitleBar : public QWidget {
+    Q_OBJECT
+public:
+    TitleBar(HWND hwnd, QWidget* parent);
+
+    static void registerClass();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    HWND frame() const;
+    void beginMove();
+
+    HWND hwnd_;
+    bool pressed_ = false;
+    bool manualMove_ = false;
+    QPoint pressGlobal_;
+    QPoint frameStart_;
+};

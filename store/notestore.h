@@ -1,0 +1,55 @@
+// All notes of a run: 512 slots, numbering, creation and deletion, and the
+// notes file.
+#pragma once
+
+#include "platform/pmtypes.h"
+
+#include <string>
+
+class FindDialog;
+class Note;
+class NoteAppearance;
+class NoteListWindow;
+class OutputDialog;
+
+constexpr int kMaxNotes = 512;
+
+class NoteStore {
+public:
+    explicit NoteStore(PCSZ fileName);
+
+    int load(PCSZ fileName);
+    // Writes the whole file through a temporary file and a rename, so that
+    // a failure at any point leaves the previous file whole.
+    BOOL save(PCSZ fileName);
+    // save, and an error box naming the file and the reason when it fails.
+    BOOL saveAll();
+    BOOL addNote(Note* note);
+    BOOL deleteNote(Note* note);
+    Note* newNote();
+    USHORT nextFreeNumber();
+
+    char fileName[260] = {};
+    NoteListWindow* listWindow = nullptr;
+    Note* slots[kMaxNotes] = {};
+    USHORT count = 0;
+    NoteAppearance* defaultAppearance = nullptr;
+    OutputDialog* outputDialog = nullptr;
+    FindDialog* findDialog = nullptr;
+    USHORT searchSlot = 0;
+    LONG searchPosition = 0;
+
+    // Why the last save failed, for the user.
+    std::string lastSaveError;
+    // What was wrong with the file at load, and where its copy was kept;
+    // empty when it loaded whole.
+    std::string loadProblem;
+    std::string damagedCopy;
+
+private:
+    void keepDamagedCopy(PCSZ name, const char* problem);
+    void reportLoadProblem();
+    BOOL writeNotes(FILE* file);
+    // Set when a damaged file could not be copied: it must not be replaced.
+    bool protectFile_ = false;
+};

@@ -1,0 +1,34 @@
+// Runs the program's start-up in a temporary directory, the way main does,
+// and gives tests the user's view of it.
+#pragma once
+
+#include "support/tempdir.h"
+
+#include "platform/pmtypes.h"
+
+#include <string>
+#include <vector>
+
+class Note;
+class NoteStore;
+class NoteListWindow;
+
+class VelkoAppTest : public TempDirTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void start();                           // profile, store, windows
+    void exitApp();                         // "Exit" from the main menu, then shutdown
+    void shutdown();                        // what main does after the loop
+    void restart();                         // exitApp, then start again
+
+    NoteStore* store() const;
+    NoteListWindow* list() const;
+    std::vector<std::string> listEntries() const;
+    std::vector<std::string> boxTitles() const;
+    std::string text(Note* note) const;
+    void typeInto(Note* note, const std::string& text) const;
+    static void pump();
+    bool running_ = false;
+};

@@ -1,0 +1,505 @@
+// The multi-line edit control, through real windows and its real widget.
+#include "platform/fontname.h"
+#include "platform/pm.h"
+#include "platform/wincore.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Seen {
+    ULONG msg;
+    MPARAM mp1;
+    MPARAM mp2;
+};
+
+std::vector<Seen> ownerSeen;
+std::vector<ULONG> subclassSeen;
+PFNWP mleOwnProc = nullptr;
+
+MRESULT ownerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_CONTROL)
+        ownerSeen.push_back({msg, mp1, mp2});
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT watchingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    subclassSeen.push_back(msg);
+    return mleOwnProc(hwnd, msg, mp1, mp2);
+}
+
+std::string bytesOf(const char* s, size_t n) { return std::string(s, n); }
+
+class MleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WinInitialize(0);
+        WinRegisterClass(1, "test.owner", ownerProc, 0, 4);
+        owner_ = WinCreateWindow(HWND_DESKTOP, "test.owner", "", WS_VISIBLE, 0, 0, 320, 240, 0, HWND_TOP, 7,
+                                 nullptr, nullptr);
+        ASSERT_NE(owner_, 0u);
+        ownerSeen.clear();
+        subclassSeen.clear();
+    }
+
+    HWND create(ULONG style = MLS_VSCROLL)
+    {
+        HWND h = WinCreateWindow(owner_, WC_MLE, "", WS_VISIBLE | style, 0, 0, 300, 200, owner_, HWND_TOP, 1,
+                                 nullptr, nullptr);
+        EXPECT_NE(h, 0u);
+        return h;
+    }
+
+    static QPlainTextEdit* widget(HWND h) { return qobject_cast<QPlainTextEdit*>(pmcore::widgetOf(h)); }
+
+    static ULONG send(HWND h, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr)
+    {
+        return LONGFROMMR(WinSendMsg(h, msg, mp1, mp2));
+    }
+
+    // Imports the bytes at ipt as the note window does; returns the bytes imported.
+    static ULONG import(HWND h, std::string& buffer, IPT& ipt)
+    {
+        send(h, MLM_SETIMPORTEXPORT, MPFROMP(buffer.data()), MPFROMLONG(buffer.size()));
+        return send(h, MLM_IMPORT, MPFROMP(&ipt), MPFROMLONG(buffer.size()));
+    }
+
+    static std::string exportAll(HWND h)
+    {
+        ULONG length = send(h, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(static_cast<ULONG>(-1)));
+        std::string buffer(length + 1, '\xAB');
+        send(h, MLM_SETIMPORTEXPORT, MPFROMP(buffer.data()), MPFROMLONG(length));
+        IPT ipt = 0;
+        ULONG count = length;
+        ULONG copied = send(h, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&count));
+        EXPECT_EQ(copied, length);
+        EXPECT_EQ(count, length);
+        EXPECT_EQ(buffer[length], '\xAB');
+        buffer.resize(copied);
+        return buffer;
+    }
+
+    static void setText(HWND h, const std::string& text)
+    {
+        std::string buffer = text;
+        IPT ipt = 0;
+        import(h, buffer, ipt);
+    }
+
+    static void key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, k, mods, text);
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, mods, text);
+        QCoreApplication::sendEvent(w, &release);
+    }
+
+    static void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+
+    HWND owner_ = 0;
+};
+
+std::string longText()
+{
+    // Every byte value, lines of varying length, beyond 65536 bytes.
+    std::string s;
+    uint32_t seed = 12345;
+    while (s.size() < 200000) {
+        seed = seed * 1103515245u + 12345u;
+        s += static_cast<char>(seed >> 16);
+        if ((seed >> 8) % 61 == 0)
+            s += '\n';
+    }
+    return s;
+}
+
+TEST_F(MleTest, ImportThenExportGivesTheSameBytes)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"LF", "one\ntwo\n\nthree\n"},
+        {"CR", "a\rb\r\rc"},
+        {"CR LF", "a\r\nb\r\n"},
+        {"tab", "\tx\ty\t"},
+        {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80 \xE6\x97\xA5"},
+        {"lone continuation byte", "a\x80" "b"},
+        {"FF and FE", "\xFF\xFE" "z"},
+        {"truncated sequence", "x\xE2\x82"},
+        {"truncated sequence inside", "\xE2\x82y\xF0\x9F\x98"},
+        {"overlong C0 80", "\xC0\x80"},
+        {"overlong three bytes", "\xE0\x80\xAF"},
+        {"encoded surrogate", "\xED\xA0\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80"},
+        {"no-break space", "a\xC2\xA0" "b"},
+        {"U+2028", "a\xE2\x80\xA8" "b"},
+        {"U+2029", "a\xE2\x80\xA9" "b"},
+        {"U+FDD0 and U+FDD1", "\xEF\xB7\x90" "x\xEF\xB7\x91"},
+        {"U+FFFC", "\xEF\xBF\xBC"},
+        {"a real U+10FF41", "\xF4\x8F\xBD\x81"},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF"},
+        {"NUL inside", bytesOf("a\0b\0", 4)},
+        {"control characters", "\x01\x0B\x0C\x1B\x7F"},
+        {"empty", ""},
+        {"200000 bytes", longText()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND mle = create();
+        send(mle, MLM_FORMAT, MPFROMLONG(MLFIE_NOTRANS));
+        std::string buffer = c.bytes;
+        IPT ipt = 0;
+        EXPECT_EQ(import(mle, buffer, ipt), c.bytes.size());
+        EXPECT_EQ(static_cast<ULONG>(ipt), send(mle, MLM_QUERYTEXTLENGTH));
+        EXPECT_EQ(send(mle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(static_cast<ULONG>(-1))),
+                  c.bytes.size());
+        EXPECT_TRUE(exportAll(mle) == c.bytes);
+        EXPECT_FALSE(send(mle, MLM_QUERYCHANGED));
+        WinDestroyWindow(mle);
+    }
+    EXPECT_TRUE(ownerSeen.empty());
+}
+
+TEST_F(MleTest, ImportsAtTheInsertionPointAndAdvancesIt)
+{
+    HWND mle = create();
+    setText(mle, "ac");
+    std::string middle = "b\xC3\xA9";   // two characters, three bytes
+    IPT ipt = 1;
+    EXPECT_EQ(import(mle, middle, ipt), 3u);
+    EXPECT_EQ(ipt, 3);
+    EXPECT_EQ(exportAll(mle), "ab\xC3\xA9" "c");
+    // The view's cursor stays at the start for the user.
+    EXPECT_EQ(widget(mle)->textCursor().position(), 0);
+
+    // Never more than the transfer buffer holds.
+    std::string tail = "xyz";
+    send(mle, MLM_SETIMPORTEXPORT, MPFROMP(tail.data()), MPFROMLONG(2));
+    ipt = 100;
+    EXPECT_EQ(send(mle, MLM_IMPORT, MPFROMP(&ipt), MPFROMLONG(3)), 2u);
+    EXPECT_EQ(exportAll(mle), "ab\xC3\xA9" "cxy");
+}
+
+TEST_F(MleTest, WindowsFormatTranslatesLineEnds)
+{
+    HWND mle = create();
+    send(mle, MLM_FORMAT, MPFROMLONG(MLFIE_WINFMT));
+    setText(mle, "a\r\nb\rc\n");
+    EXPECT_EQ(send(mle, MLM_QUERYTEXTLENGTH), 7u);   // a, line end, b, CR (an escape: two), c, line end
+    EXPECT_EQ(exportAll(mle), "a\r\nb\rc\r\n");
+    send(mle, MLM_FORMAT, MPFROMLONG(MLFIE_NOTRANS));
+    EXPECT_EQ(exportAll(mle), "a\nb\rc\n");
+}
+
+TEST_F(MleTest, WordWrapChangesNeitherLengthNorExport)
+{
+    HWND mle = create();
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "word\xC2\xA0wrap ";
+    text += "\nsecond line";
+    setText(mle, text);
+    for (BOOL wrap : {TRUE, FALSE, TRUE}) {
+        SCOPED_TRACE(wrap);
+        EXPECT_TRUE(send(mle, MLM_SETWRAP, MPFROMLONG(wrap)));
+        EXPECT_EQ(send(mle, MLM_QUERYWRAP), wrap);
+        EXPECT_EQ(widget(mle)->lineWrapMode(), wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(send(mle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(static_cast<ULONG>(-1))),
+                  text.size());
+        EXPECT_EQ(exportAll(mle), text);
+    }
+    EXPECT_TRUE(send(mle, MLM_SETFORMATRECT, nullptr, MPFROMLONG(MLFFMTRECT_MATCHWINDOW)));
+    EXPECT_FALSE(send(mle, MLM_QUERYCHANGED));
+}
+
+TEST_F(MleTest, CreationStylesSetScrollBarsFrameWrapAndReadOnly)
+{
+    struct Case {
+        ULONG style;
+        Qt::ScrollBarPolicy vertical, horizontal;
+        QFrame::Shape frame;
+        bool wrap, readOnly;
+    };
+    const Case cases[] = {
+        {0, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff, QFrame::NoFrame, false, false},
+        {MLS_VSCROLL, Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOff, QFrame::NoFrame, false, false},
+        {MLS_HSCROLL | MLS_VSCROLL, Qt::ScrollBarAlwaysOn, Qt::ScrollBarAlwaysOn, QFrame::NoFrame, false, false},
+        {MLS_BORDER | MLS_WORDWRAP | MLS_READONLY, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff,
+         QFrame::StyledPanel, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        HWND mle = create(c.style);
+        QPlainTextEdit* w = widget(mle);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->size(), QSize(300, 200));
+        EXPECT_EQ(w->verticalScrollBarPolicy(), c.vertical);
+        EXPECT_EQ(w->horizontalScrollBarPolicy(), c.horizontal);
+        EXPECT_EQ(w->frameShape(), c.frame);
+        EXPECT_EQ(send(mle, MLM_QUERYWRAP) != 0, c.wrap);
+        EXPECT_EQ(w->isReadOnly(), c.readOnly);
+        WinDestroyWindow(mle);
+    }
+}
+
+TEST_F(MleTest, TypingSetsTheChangedFlagAndNotifiesTheOwner)
+{
+    HWND mle = create();
+    setText(mle, "hello");
+    QPlainTextEdit* w = widget(mle);
+    // Presentation parameters and wrapping are no edits.
+    ULONG colour = 0x00FFFFEE;
+    WinSetPresParam(mle, PP_BACKGROUNDCOLOR, 4, &colour);
+    char font[] = "12.Helv";
+    WinSetPresParam(mle, PP_FONTNAMESIZE, sizeof(font), font);
+    send(mle, MLM_SETWRAP, MPFROMLONG(TRUE));
+    EXPECT_FALSE(send(mle, MLM_QUERYCHANGED));
+    EXPECT_TRUE(ownerSeen.empty());
+
+    key(w, Qt::Key_X, Qt::NoModifier, "x");
+    EXPECT_TRUE(send(mle, MLM_QUERYCHANGED));
+    ASSERT_EQ(ownerSeen.size(), 1u);
+    EXPECT_EQ(SHORT1FROMMP(ownerSeen[0].mp1), 1);
+    EXPECT_EQ(SHORT2FROMMP(ownerSeen[0].mp1), MLN_CHANGE);
+    EXPECT_EQ(HWNDFROMMP(ownerSeen[0].mp2), mle);
+
+    key(w, Qt::Key_Tab, Qt::NoModifier, "\t");
+    key(w, Qt::Key_Return, Qt::NoModifier, "\r");
+    key(w, Qt::Key_Return, Qt::ShiftModifier, "\r");
+    EXPECT_EQ(exportAll(mle), "x\t\n\nhello");
+    EXPECT_EQ(ownerSeen.size(), 4u);
+
+    EXPECT_TRUE(send(mle, MLM_SETCHANGED, MPFROMLONG(FALSE)));
+    EXPECT_FALSE(send(mle, MLM_SETCHANGED, MPFROMLONG(TRUE)));
+    EXPECT_TRUE(send(mle, MLM_QUERYCHANGED));
+}
+
+TEST_F(MleTest, PartialExportsNeverOverrunAndContinueWhereTheyStopped)
+{
+    HWND mle = create();
+    const std::string text = "h\xC3\xA9llo \xF0\x9F\x98\x80\nw\xC3\xB6rld\r\xFF!";
+    setText(mle, text);
+    for (ULONG count = 0; count <= text.size() + 2; ++count) {
+        SCOPED_TRACE(count);
+        std::string buffer(count + 1, '\0');
+        buffer[count] = '\xAB';
+        send(mle, MLM_SETIMPORTEXPORT, MPFROMP(buffer.data()), MPFROMLONG(count));
+        IPT ipt = 0;
+        ULONG n = 1000;   // more than the buffer holds
+        ULONG copied = send(mle, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&n));
+        EXPECT_EQ(n, copied);
+        EXPECT_LE(copied, count);
+        EXPECT_GE(copied + 3, std::min<size_t>(count, text.size()));   // only a cut character is left out
+        EXPECT_EQ(buffer[count], '\xAB');
+        EXPECT_EQ(buffer.substr(0, copied), text.substr(0, copied));
+        EXPECT_EQ(send(mle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(ipt)), copied);
+    }
+    for (ULONG chunk : {4u, 5u, 7u, 64u}) {
+        SCOPED_TRACE(chunk);
+        std::string buffer(chunk, '\0'), joined;
+        send(mle, MLM_SETIMPORTEXPORT, MPFROMP(buffer.data()), MPFROMLONG(chunk));
+        IPT ipt = 0;
+        for (int round = 0; round < 100; ++round) {
+            ULONG n = chunk;
+            ULONG copied = send(mle, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&n));
+            if (!copied)
+                break;
+            joined.append(buffer.data(), copied);
+        }
+        EXPECT_EQ(joined, text);
+        EXPECT_EQ(static_cast<ULONG>(ipt), send(mle, MLM_QUERYTEXTLENGTH));
+    }
+}
+
+TEST_F(MleTest, SearchFindsTheFirstMatchInRange)
+{
+    HWND mle = create();
+    // Positions: "Ä"BC at 10, "ä"bc at 18, aaa at 23, line end at 26,
+    // "zweite" at 27, "Zeile ÄBC" at 34; 43 characters.
+    setText(mle, "\xC3\x84rger mit \xC3\x84" "BC und \xC3\xA4" "bc; aaa\nzweite Zeile \xC3\x84" "BC");
+    struct Case {
+        const char* find;
+        ULONG flags;
+        IPT start, stop;
+        bool found;
+        IPT at;
+        USHORT length;
+    };
+    const ULONG cs = MLFSEARCH_CASESENSITIVE;
+    const Case cases[] = {
+        {"\xC3\x84" "BC", cs, 0, -1, true, 10, 3},
+        {"\xC3\xA4" "bc", cs, 0, -1, true, 18, 3},
+        {"\xC3\xA4" "bc", 0, 0, -1, true, 10, 3},
+        {"\xC3\xA4" "bc", 0, 11, -1, true, 18, 3},
+        {"\xC3\x84" "BC", cs, 11, -1, true, 40, 3},
+        {"ZWEITE", 0, 0, -1, true, 27, 6},
+        {"ZWEITE", cs, 0, -1, false, 0, 0},
+        {"aa", cs, 0, -1, true, 23, 2},
+        {"aa", cs, 24, -1, true, 24, 2},
+        {"aa", cs, 25, -1, false, 0, 0},
+        {"a\nz", cs, 0, -1, true, 25, 3},
+        {"Zeile \xC3\x84" "BC", cs, 0, 43, true, 34, 9},
+        {"Zeile \xC3\x84" "BC", cs, 0, 42, false, 0, 0},
+        {"", 0, 0, -1, false, 0, 0},
+        {"xyz", 0, 0, -1, false, 0, 0},
+        {"BC", 0, 44, -1, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.find) + " from " + std::to_string(c.start));
+        MLE_SEARCHDATA sd{};
+        sd.cb = 26;
+        sd.pchFind = c.find;
+        sd.cchFind = static_cast<SHORT>(std::strlen(c.find));
+        sd.iptStart = c.start;
+        sd.iptStop = c.stop;
+        EXPECT_EQ(send(mle, MLM_SEARCH, MPFROMLONG(c.flags), MPFROMP(&sd)) != 0, c.found);
+        if (c.found) {
+            EXPECT_EQ(sd.iptStart, c.at);
+            EXPECT_EQ(sd.cchFound, c.length);
+        }
+    }
+    EXPECT_FALSE(send(mle, MLM_QUERYCHANGED));
+}
+
+TEST_F(MleTest, SelectedMatchIsReplacedByInsert)
+{
+    HWND mle = create();
+    setText(mle, "one two one two");
+    MLE_SEARCHDATA sd{};
+    sd.cb = 26;
+    sd.pchFind = "TWO";
+    sd.cchFind = 3;
+    sd.iptStart = 5;
+    sd.iptStop = -1;
+    ASSERT_TRUE(send(mle, MLM_SEARCH, MPFROMLONG(MLFSEARCH_SELECTMATCH), MPFROMP(&sd)));
+    EXPECT_EQ(sd.iptStart, 12);
+    EXPECT_EQ(send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MINSEL)), 12u);
+    EXPECT_EQ(send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MAXSEL)), 15u);
+    EXPECT_EQ(widget(mle)->textCursor().selectedText(), "two");
+    EXPECT_TRUE(ownerSeen.empty());
+
+    EXPECT_TRUE(send(mle, MLM_INSERT, MPFROMP("2\xC2\xA0" "2")));
+    EXPECT_EQ(exportAll(mle), "one two one 2\xC2\xA0" "2");
+    EXPECT_TRUE(send(mle, MLM_QUERYCHANGED));
+    EXPECT_FALSE(ownerSeen.empty());
+
+    // Without a selection the text goes in at the cursor.
+    send(mle, MLM_SETSEL, MPFROMLONG(3), MPFROMLONG(3));
+    send(mle, MLM_INSERT, MPFROMP("!"));
+    EXPECT_EQ(exportAll(mle), "one! two one 2\xC2\xA0" "2");
+    send(mle, MLM_SETSEL, MPFROMLONG(8), MPFROMLONG(5));
+    EXPECT_EQ(send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_ANCHORSEL)), 8u);
+    EXPECT_EQ(send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_CURSORSEL)), 5u);
+}
+
+TEST_F(MleTest, CopyAndPasteCarryTheBytesNotTheirEscapes)
+{
+    HWND mle = create();
+    setText(mle, "a\rb\xC2\xA0\xFF\nc");
+    QPlainTextEdit* w = widget(mle);
+    w->selectAll();
+    w->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("a\rb\xC2\xA0\xEF\xBF\xBD\nc"));
+    w->moveCursor(QTextCursor::End);
+    w->paste();
+    // The pasted CR is a line end like any other the user pastes.
+    EXPECT_EQ(exportAll(mle), "a\rb\xC2\xA0\xFF\nca\nb\xC2\xA0\xEF\xBF\xBD\nc");
+    EXPECT_TRUE(send(mle, MLM_QUERYCHANGED));
+}
+
+TEST_F(MleTest, PresentationParametersShowInTheWidgetAndComeBackExactly)
+{
+    HWND mle = create();
+    QPlainTextEdit* w = widget(mle);
+    ULONG background = 0x00FFFFEE, foreground = 0x00102030;
+    char font[] = "10.Courier.Bold";
+    ASSERT_TRUE(WinSetPresParam(mle, PP_BACKGROUNDCOLOR, 4, &background));
+    ASSERT_TRUE(WinSetPresParam(mle, PP_FOREGROUNDCOLOR, 4, &foreground));
+    ASSERT_TRUE(WinSetPresParam(mle, PP_FONTNAMESIZE, sizeof(font), font));
+
+    ULONG value = 0, id = 0;
+    EXPECT_EQ(WinQueryPresParam(mle, PP_BACKGROUNDCOLOR, 0, &id, 4, &value, 0), 4u);
+    EXPECT_EQ(id, PP_BACKGROUNDCOLOR);
+    EXPECT_EQ(value, background);
+    EXPECT_EQ(WinQueryPresParam(mle, PP_FOREGROUNDCOLOR, 0, nullptr, 4, &value, 0), 4u);
+    EXPECT_EQ(value, foreground);
+    char name[61] = {};
+    EXPECT_GT(WinQueryPresParam(mle, PP_FONTNAMESIZE, 0, nullptr, sizeof(name), name, 0), 0u);
+    EXPECT_STREQ(name, font);
+
+    for (QWidget* shown : {static_cast<QWidget*>(w), w->viewport()}) {
+        EXPECT_EQ(shown->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xEE));
+        EXPECT_EQ(shown->palette().color(QPalette::Text), QColor(0x10, 0x20, 0x30));
+    }
+    const QImage shot = w->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, shot.height() - 4)), QColor(0xFF, 0xFF, 0xEE));
+    EXPECT_EQ(w->font(), pmfont::fromNameSize(font));
+    EXPECT_EQ(w->document()->defaultFont().pointSize(), 10);
+    EXPECT_TRUE(w->document()->defaultFont().bold());
+}
+
+TEST_F(MleTest, MouseAndKeyboardGesturesPassTheSubclassFirst)
+{
+    HWND mle = create();
+    QPlainTextEdit* w = widget(mle);
+    mleOwnProc = WinSubclassWindow(mle, watchingProc);
+    ASSERT_NE(mleOwnProc, nullptr);
+    QWidget* vp = w->viewport();
+    const QPoint at(20, 20), far(80, 60);
+
+    struct Gesture {
+        const char* name;
+        std::function<void()> act;
+        ULONG expected;
+    };
+    const Gesture gestures[] = {
+        {"right click",
+         [&] {
+             mouse(vp, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+             mouse(vp, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton);
+         },
+         WM_CONTEXTMENU},
+        {"right drag",
+         [&] {
+             mouse(vp, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+             mouse(vp, QEvent::MouseMove, far, Qt::NoButton, Qt::RightButton);
+             mouse(vp, QEvent::MouseButtonRelease, far, Qt::RightButton, Qt::NoButton);
+         },
+         WM_BEGINDRAG},
+        {"menu key", [&] { key(w, Qt::Key_Menu); }, WM_CONTEXTMENU},
+        {"shift F10", [&] { key(w, Qt::Key_F10, Qt::ShiftModifier); }, WM_CONTEXTMENU},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        subclassSeen.clear();
+        g.act();
+        EXPECT_EQ(subclassSeen, std::vector<ULONG>{g.expected});
+    }
+    EXPECT_FALSE(send(mle, MLM_QUERYCHANGED));
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Saving never loses the previous notes file, and a failed save is told.
+#include "support/notesfile.h"
+#include "support/velkoapp.h"
+
+#include "note/note.h"
+#include "note/notewindow.h"
+#include "notelist/notelistwindow.h"
+#include "platform/automation.h"
+#include "platform/pm.h"
+#include "resources/ids.h"
+#include "store/notestore.h"
+
+#include <QDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+// Lowers the process's file-size limit for as long as it lives, so that
+// writes beyond it really fail (EFBIG) instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &low);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+class SafeSaveTest : public VelkoAppTest {
+protected:
+    void SetUp() override
+    {
+        VelkoAppTest::SetUp();
+        AppearanceFields a = plainNote(10, 10, 120, 90);
+        original_ = NotesFileBuilder().signature().appearance(AppearanceFields{}).note(0, a, "the old note").bytes();
+        writeFile("velko.not", original_);
+        start();
+        ASSERT_EQ(store()->count, 1);
+        // A note too big for the limit below.
+        Note* big = store()->newNote();
+        std::string text(20000, 'b');
+        char* t = text.data();
+        IPT ipt = 0;
+        WinSendMsg(big->window->edit, MLM_SETIMPORTEXPORT, MPFROMP(t), MPFROMLONG(ULONG(text.size())));
+        WinSendMsg(big->window->edit, MLM_IMPORT, MPFROMP(&ipt), MPFROMLONG(ULONG(text.size())));
+    }
+    QStringList leftovers() const
+    {
+        QStringList files = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        files.removeAll("velko.ini");
+        return files;
+    }
+    void command(USHORT id) { WinSendMsg(list()->client, WM_COMMAND, MPFROMSHORT(id), nullptr); }
+
+    QByteArray original_;
+};
+
+TEST_F(SafeSaveTest, AFailedSaveLeavesTheOldFileWholeAndNothingBehind)
+{
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(store()->save(nullptr));
+    }
+    EXPECT_EQ(readFile("velko.not"), original_);
+    EXPECT_EQ(leftovers(), QStringList{"velko.not"});
+    EXPECT_FALSE(store()->lastSaveError.empty());
+    EXPECT_TRUE(store()->save(nullptr));
+    EXPECT_GT(readFile("velko.not").size(), 20000);
+    EXPECT_EQ(leftovers(), QStringList{"velko.not"});
+}
+
+TEST_F(SafeSaveTest, SaveAllThatFailsShowsTheFileAndTheReason)
+{
+    Note* note = store()->slots[0];
+    {
+        FileSizeLimit limit(4096);
+        command(CMD_SAVEALL);
+        WinSendMsg(note->window->client, WM_COMMAND, MPFROMSHORT(CMD_SAVEALL), nullptr);
+        WinSendMsg(list()->frame, WM_SAVEAPPLICATION, nullptr, nullptr);
+    }
+    ASSERT_EQ(boxTitles(), (std::vector<std::string>{"FILE ERROR", "FILE ERROR", "FILE ERROR"}));
+    for (auto& box : pmauto::messageBoxes()) {
+        EXPECT_NE(box.text.find("\"velko.not\""), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("too large"), std::string::npos) << box.text;
+    }
+    EXPECT_EQ(readFile("velko.not"), original_);
+    EXPECT_FALSE(pmauto::quitPosted());
+}
+
+TEST_F(SafeSaveTest, AFailedSaveAtCloseLetsTheUserRetryKeepWorkingOrQuit)
+{
+    std::vector<std::string> answers = {"Try again", "Keep working"};
+    size_t asked = 0;
+    pmauto::onMessageBox([&](const pmauto::MessageBoxSeen& box) -> ULONG {
+        EXPECT_EQ(box.buttons, (std::vector<std::string>{"Try again", "Keep working", "Quit without saving"}));
+        const std::string& want = answers.at(asked++);
+        return want == "Try again" ? 1 : want == "Keep working" ? 2 : 3;
+    });
+    {
+        FileSizeLimit limit(4096);
+        command(CMD_EXIT);
+        pump();
+    }
+    EXPECT_EQ(asked, 2u);
+    EXPECT_FALSE(pmauto::quitPosted());
+    EXPECT_EQ(readFile("velko.not"), original_);
+
+    // Quitting without saving ends the program and keeps the old file.
+    answers = {"Quit without saving"};
+    asked = 0;
+    {
+        FileSizeLimit limit(4096);
+        command(CMD_EXIT);
+        pump();
+    }
+    EXPECT_EQ(asked, 1u);
+    EXPECT_TRUE(pmauto::quitPosted());
+    EXPECT_EQ(readFile("velko.not"), original_);
+}
+
+TEST_F(SafeSaveTest, TerminationSignalsSaveLikeExit)
+{
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(sig);
+        ASSERT_TRUE(WinCloseOnSignals(list()->client));
+        std::remove("velko.not");
+        raise(sig);
+        for (int i = 0; i < 50 && !pmauto::quitPosted(); ++i)
+            pump();
+        EXPECT_TRUE(pmauto::quitPosted());
+        EXPECT_GT(readFile("velko.not").size(), 20000);
+        shutdown();
+        start();
+    }
+}
+
+TEST_F(SafeSaveTest, SavingKeepsTheFilePermissions)
+{
+    ASSERT_EQ(chmod("velko.not", 0640), 0);
+    ASSERT_TRUE(store()->save(nullptr));
+    struct stat st;
+    ASSERT_EQ(stat("velko.not", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+}  // namespace
