@@ -7,9 +7,9 @@
 #include "minmaxbuttons.h"
 #include "sysmenubutton.h"
 #include "systemclasses.h"
-#include "taskbarhint.h"
 #include "tasklist.h"
 #include "titlebar.h"
+#include "x11window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,9 +122,9 @@ void applyWindowTitles(WindowRecord& rec)
 // Shows a top-level window with the task-bar hint the frame needs.
 void showTopLevel(QWidget* w, bool skip)
 {
-    pmtaskbar::prepare(w, skip);
+    pmx11::prepareSkipTaskbar(w, skip);
     w->show();
-    pmtaskbar::apply(w, skip);
+    pmx11::applySkipTaskbar(w, skip);
 }
 
 MinimizedIcon* iconWindow(WindowRecord& rec)
@@ -476,9 +476,9 @@ void switchEntryChanged(HWND frame)
     applyWindowTitles(*rec);
     bool skip = skipsTaskbar(frame);
     if (QWidget* w = rec->widget.data(); w && w->isWindow())
-        pmtaskbar::apply(w, skip);
+        pmx11::applySkipTaskbar(w, skip);
     if (FrameState* st = stateOf(*rec); st && st->icon)
-        pmtaskbar::apply(st->icon, skip);
+        pmx11::applySkipTaskbar(st->icon, skip);
 }
 
 QWidget* minimizedIcon(HWND frame)

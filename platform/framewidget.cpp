@@ -2,12 +2,14 @@
 #include "frame.h"
 #include "sysmenubutton.h"
 #include "wincore.h"
+#include "x11window.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -209,6 +211,35 @@ void FrameWidget::leaveEvent(QEvent* e)
     if (mode_ == Mode::None)
         unsetCursor();
     PmWidget::leaveEvent(e);
+}
+
+void FrameWidget::changeEvent(QEvent* e)
+{
+    // The window manager's move and size, and task switchers, grab the
+    // keyboard, and Qt reports that as a loss of activation. The frame stays
+    // active while it keeps the input focus: an auto-hiding window must not
+    // hide while it is being moved.
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow() && pmx11::holdsInputFocus(this)) {
+        QWidget::changeEvent(e);
+        watchGrab();
+        return;
+    }
+    PmWidget::changeEvent(e);
+}
+
+void FrameWidget::watchGrab()
+{
+    QTimer::singleShot(100, this, [this] {
+        if (isActiveWindow())
+            return;   // the grab ended with the window active again
+        if (pmx11::holdsInputFocus(this)) {
+            watchGrab();
+            return;
+        }
+        HWND hwnd = pmcore::hwndOfWidget(this);
+        if (hwnd && pmcore::activeFrame() == hwnd)
+            pmcore::setActiveFrame(0, true);
+    });
 }
 
 void FrameWidget::trackMove()

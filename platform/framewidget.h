@@ -24,6 +24,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     enum class Mode { None, PointerSize, KeyMove, KeySize };
@@ -36,9 +37,11 @@ private:
     void endTracking(bool accept);
     void trackTo(const QPoint& delta);
     void applyGeometry(const QRect& qtRect);
+    void watchGrab();
 
     HWND hwnd_;
     Mode mode_ = Mode::None;
+
     Qt::Edges edges_;
     QPoint pressGlobal_;
     QPoint keyOffset_;

@@ -1,6 +1,9 @@
 // The one place where PM coordinates (origin lower left, y up) meet Qt's
 // (origin upper left, y down).
+#include "nativeposition.h"
 #include "wincore.h"
+
+#include <algorithm>
 
 namespace {
 int syncDepth = 0;
@@ -23,6 +26,14 @@ QRect qtRectOf(const WindowRecord& rec)
     else if (WindowRecord* p = find(rec.parent))
         parentCy = p->cy;
     return QRect(rec.x, parentCy - (rec.y + rec.cy), std::max<LONG>(rec.cx, 0), std::max<LONG>(rec.cy, 0));
+}
+
+QPoint screenPoint(const WindowRecord& rec, LONG x, LONG y)
+{
+    QPoint p(x, rec.cy - y);
+    for (const WindowRecord* r = &rec; r && !isDesktopLike(r->hwnd); r = find(r->parent))
+        p += qtRectOf(*r).topLeft();
+    return p;
 }
 
 void syncGeometry(WindowRecord& rec)
@@ -51,10 +62,13 @@ void syncVisibility(WindowRecord& rec)
         w->setVisible(show);
 }
 
-void noteUserGeometry(WindowRecord& rec, const QRect& r)
+void noteUserGeometry(WindowRecord& rec, const QRect& reported)
 {
     if (syncing() || rec.minimized)
         return;
+    QRect r = reported;
+    if (auto real = pmnative::topLeft(rec.widget.data()))
+        r.moveTopLeft(*real);
     LONG cy = r.height();
     LONG y = desktop().cy - (r.y() + cy);
     if (!isDesktopLike(rec.parent))
@@ -66,6 +80,12 @@ void noteUserGeometry(WindowRecord& rec, const QRect& r)
 
 void applyRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
 {
+    // Positions and sizes stay in the 16-bit range that WM_SIZE and the
+    // frame words carry, whatever a file or a caller asks for.
+    x = std::clamp<LONG>(x, -32768, 32767);
+    y = std::clamp<LONG>(y, -32768, 32767);
+    cx = std::clamp<LONG>(cx, 0, 32767);
+    cy = std::clamp<LONG>(cy, 0, 32767);
     LONG oldCx = rec.cx, oldCy = rec.cy;
     bool moved = false, sized = false;
     if ((fl & SWP_MOVE) && (x != rec.x || y != rec.y)) {
@@ -74,8 +94,8 @@ void applyRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
         moved = true;
     }
     if ((fl & SWP_SIZE) && (cx != rec.cx || cy != rec.cy)) {
-        rec.cx = std::max<LONG>(cx, 0);
-        rec.cy = std::max<LONG>(cy, 0);
+        rec.cx = cx;
+        rec.cy = cy;
         sized = true;
     }
     if (!moved && !sized)

@@ -225,7 +225,9 @@ QPoint screenPoint(HWND parent, LONG x, LONG y, QWidget** parentWidget)
     *parentWidget = w;
     if (!w)
         return QPoint(x, pmcore::desktop().cy - y);
-    return w->mapToGlobal(QPoint(x, rec->cy - y));
+    // From the window records, not from Qt: a window manager may not have
+    // told Qt where a freshly shown window is yet.
+    return pmcore::screenPoint(*rec, x, y);
 }
 
 void collectChecked(HWND menu, std::vector<USHORT>& out)

@@ -3,8 +3,10 @@
 #include "wincore.h"
 
 #include <QApplication>
+#include <QStyleHints>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QWindow>
 
 namespace {
@@ -96,30 +98,39 @@ void TitleBar::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(e);
+    QPoint g = e->globalPosition().toPoint();
+    // A click on the title bar activates its frame, as on PM.
+    WindowRecord* rec = pmcore::find(frame());
+    if (!rec || !pmcore::isFrame(*rec))
+        return;
+    pmcore::setActiveFrame(rec->hwnd, false);
+    if (!(rec = pmcore::find(frame())))
+        return;
+
+    // Once the window manager moves the window it has the pointer and the
+    // release never comes here, so a second click is told by its timing.
+    doubleClickSeen_ = false;
+    bool second = lastPress_.isValid() && !lastPress_.hasExpired(QGuiApplication::styleHints()->mouseDoubleClickInterval())
+        && (g - lastPressPos_).manhattanLength() <= QApplication::startDragDistance();
+    if (second) {
+        lastPress_.invalidate();
+        doubleClickSeen_ = true;
+        toggleMaximized();
+        return;
+    }
+    lastPress_.start();
+    lastPressPos_ = g;
+
+    QWidget* fw = rec->widget.data();
+    if (!fw || !fw->isWindow() || rec->maximized || rec->minimized)
+        return;
+    // The window manager's move starts at the press, where the pointer holds
+    // the window; its moves come back as geometry changes of the frame.
+    if (QWindow* win = fw->windowHandle(); win && win->startSystemMove())
+        return;
     pressed_ = true;
     manualMove_ = false;
-    pressGlobal_ = e->globalPosition().toPoint();
-    // A click on the title bar activates its frame, as on PM.
-    if (WindowRecord* rec = pmcore::find(frame()); rec && pmcore::isFrame(*rec))
-        pmcore::setActiveFrame(rec->hwnd, false);
-}
-
-void TitleBar::beginMove()
-{
-    HWND f = frame();
-    WindowRecord* rec = pmcore::find(f);
-    QWidget* fw = rec ? rec->widget.data() : nullptr;
-    if (!fw || !fw->isWindow() || rec->maximized || rec->minimized) {
-        pressed_ = false;
-        return;
-    }
-    // The window manager moves the window when it can; its moves come back
-    // as geometry changes of the frame's widget.
-    if (QWindow* win = fw->windowHandle(); win && win->startSystemMove()) {
-        pressed_ = false;
-        return;
-    }
-    manualMove_ = true;
+    pressGlobal_ = g;
     frameStart_ = fw->geometry().topLeft();
 }
 
@@ -128,13 +139,9 @@ void TitleBar::mouseMoveEvent(QMouseEvent* e)
     if (!pressed_ || !(e->buttons() & Qt::LeftButton))
         return QWidget::mouseMoveEvent(e);
     QPoint g = e->globalPosition().toPoint();
-    if (!manualMove_) {
-        if ((g - pressGlobal_).manhattanLength() < QApplication::startDragDistance())
-            return;
-        beginMove();
-        if (!manualMove_)
-            return;
-    }
+    if (!manualMove_ && (g - pressGlobal_).manhattanLength() < QApplication::startDragDistance())
+        return;
+    manualMove_ = true;
     WindowRecord* rec = pmcore::find(frame());
     if (!rec || !rec->widget)
         return;
@@ -150,15 +157,25 @@ void TitleBar::mouseReleaseEvent(QMouseEvent* e)
     QWidget::mouseReleaseEvent(e);
 }
 
-void TitleBar::mouseDoubleClickEvent(QMouseEvent* e)
+void TitleBar::toggleMaximized()
 {
-    if (e->button() != Qt::LeftButton)
-        return QWidget::mouseDoubleClickEvent(e);
-    pressed_ = false;
     HWND f = frame();
     WindowRecord* rec = pmcore::find(f);
     FrameState* st = pmframe::state(f);
     if (!rec || !st || !(st->flags & FCF_MAXBUTTON))
         return;
     pmframe::sysCommand(f, rec->maximized ? SC_RESTORE : SC_MAXIMIZE);
+}
+
+void TitleBar::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return QWidget::mouseDoubleClickEvent(e);
+    pressed_ = false;
+    lastPress_.invalidate();
+    if (doubleClickSeen_) {
+        doubleClickSeen_ = false;   // the second press did it already
+        return;
+    }
+    toggleMaximized();
 }

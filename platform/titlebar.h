@@ -5,6 +5,7 @@
 
 #include "pmwin.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class TitleBar : public QWidget {
@@ -23,11 +24,14 @@ protected:
 
 private:
     HWND frame() const;
-    void beginMove();
+    void toggleMaximized();
 
     HWND hwnd_;
     bool pressed_ = false;
     bool manualMove_ = false;
     QPoint pressGlobal_;
     QPoint frameStart_;
+    QElapsedTimer lastPress_;
+    QPoint lastPressPos_;
+    bool doubleClickSeen_ = false;
 };

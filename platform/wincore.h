@@ -72,6 +72,8 @@ void attachWidget(WindowRecord& rec, QWidget* w);
 void syncGeometry(WindowRecord& rec);
 void syncVisibility(WindowRecord& rec);
 QRect qtRectOf(const WindowRecord& rec);
+// The point (x, y) of a window (origin lower left) in Qt screen coordinates.
+QPoint screenPoint(const WindowRecord& rec, LONG x, LONG y);
 // The Qt side reports a move or resize the user made (through the window
 // manager): update the record and tell the window procedure.
 void noteUserGeometry(WindowRecord& rec, const QRect& qtRect);

@@ -208,7 +208,7 @@ TEST_F(SettingsTest, AccessorsIgnoreUnknownIdsAndOtherKinds)
 
 TEST_F(SettingsTest, UnusableFileShowsOpeningErrorAndIsLeftAlone)
 {
-    const QByteArray damaged("[Find\nText=\"unterminated\n\x01\x02\xff[[[\n", 37);
+    const QByteArray damaged("[Find\nText=\"unterminated\n\x01\x02\xff[[[\n");
     writeFile("velko.ini", damaged);
     Profile* p = start();
     ASSERT_EQ(boxTitles(), std::vector<std::string>{"INI-FILE OPENING ERROR"});

@@ -1,4 +1,4 @@
-#include "taskbarhint.h"
+#include "x11window.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -7,7 +7,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #endif
 #if defined(PM_HAVE_XCB) && QT_CONFIG(xcb)
-#define PM_X11_HINTS 1
+#define PM_X11 1
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -20,7 +20,7 @@
 
 namespace {
 
-#ifdef PM_X11_HINTS
+#ifdef PM_X11
 
 xcb_connection_t* connection()
 {
@@ -109,25 +109,25 @@ void requestState(xcb_connection_t* c, xcb_window_t win, bool skip)
 
 }  // namespace
 
-namespace pmtaskbar {
+namespace pmx11 {
 
-void prepare(QWidget* window, bool skip)
+void prepareSkipTaskbar(QWidget* window, bool skip)
 {
     if (!window)
         return;
     window->setProperty("pm.skipTaskbar", skip);
-#ifdef PM_X11_HINTS
+#ifdef PM_X11
     if (xcb_connection_t* c = connection())
         setStateProperty(c, static_cast<xcb_window_t>(window->winId()), skip);
 #endif
 }
 
-void apply(QWidget* window, bool skip)
+void applySkipTaskbar(QWidget* window, bool skip)
 {
     if (!window)
         return;
     window->setProperty("pm.skipTaskbar", skip);
-#ifdef PM_X11_HINTS
+#ifdef PM_X11
     if (xcb_connection_t* c = connection()) {
         if (window->isVisible())
             requestState(c, static_cast<xcb_window_t>(window->winId()), skip);
@@ -137,4 +137,19 @@ void apply(QWidget* window, bool skip)
 #endif
 }
 
-}  // namespace pmtaskbar
+bool holdsInputFocus(QWidget* window)
+{
+#ifdef PM_X11
+    xcb_connection_t* c = window ? connection() : nullptr;
+    if (!c || !window->isVisible())
+        return false;
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    return reply && reply->focus == static_cast<xcb_window_t>(window->winId());
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+}  // namespace pmx11

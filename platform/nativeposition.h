@@ -1,0 +1,17 @@
+// Where the window system really has a top-level window. Qt can report a
+// passing position while a window manager takes a fresh window over.
+#pragma once
+
+#include <QPoint>
+
+#include <optional>
+
+class QWidget;
+
+namespace pmnative {
+
+// The window's top-left on the screen as the X server has it; nothing on
+// platforms without one (offscreen), where Qt's figure is the truth.
+std::optional<QPoint> topLeft(QWidget* window);
+
+}  // namespace pmnative

@@ -1,0 +1,22 @@
+// What the platform tells and asks the X server about its top-level windows
+// itself. Off X11 the task-bar hint is only recorded in the widget's
+// "pm.skipTaskbar" property and nothing is asked.
+#pragma once
+
+class QWidget;
+
+namespace pmx11 {
+
+// Whether the window shows in the desktop's task bar: the EWMH pair
+// _NET_WM_STATE_SKIP_TASKBAR / _SKIP_PAGER. prepareSkipTaskbar sets it on an
+// unmapped window, before it is shown; applySkipTaskbar asks the window
+// manager to change it on a mapped one (and sets it on an unmapped one).
+void prepareSkipTaskbar(QWidget* window, bool skip);
+void applySkipTaskbar(QWidget* window, bool skip);
+
+// Whether the X input focus is on the window. A grab (the window manager
+// moving the window, a task switcher) takes the keyboard but leaves the
+// focus, while Qt reports the window as no longer active. False off X11.
+bool holdsInputFocus(QWidget* window);
+
+}  // namespace pmx11
