@@ -56,8 +56,12 @@ void MinimizedIcon::paintEvent(QPaintEvent*)
 void MinimizedIcon::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) {
-        activateWindow();
         pmcore::setActiveFrame(frame_, true);
+        // An auto-hiding frame has restored itself and taken the activation;
+        // asking for it for a hidden icon would let the icon take it at its
+        // next show.
+        if (isVisible())
+            activateWindow();
         return;
     }
     if (e->button() == Qt::RightButton) {

@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +17,8 @@ MleWidget::MleWidget(ULONG style, QWidget* parent)
     setHorizontalScrollBarPolicy((style & MLS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy((style & MLS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     setFrameShape((style & MLS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
-    setWrap(style & MLS_WORDWRAP);
+    wrapWanted_ = style & MLS_WORDWRAP;
+    applyWrap();
     setReadOnly(style & MLS_READONLY);
     setTabChangesFocus(false);
     setFocusPolicy(Qt::StrongFocus);
@@ -34,9 +36,26 @@ void MleWidget::setLineEnds(textcodec::LineEnds ends)
     ends_ = ends;
 }
 
-void MleWidget::setWrap(bool on) { setLineWrapMode(on ? WidgetWidth : NoWrap); }
+void MleWidget::setWrap(bool on)
+{
+    wrapWanted_ = on;
+    if (wrapPending_)
+        return;
+    wrapPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        wrapPending_ = false;
+        applyWrap();
+    });
+}
 
-bool MleWidget::wraps() const { return lineWrapMode() != NoWrap; }
+void MleWidget::applyWrap()
+{
+    LineWrapMode mode = wrapWanted_ ? WidgetWidth : NoWrap;
+    if (lineWrapMode() != mode)
+        setLineWrapMode(mode);
+}
+
+bool MleWidget::wraps() const { return wrapWanted_; }
 
 int MleWidget::textLength() const { return document()->characterCount() - 1; }
 

@@ -57,6 +57,11 @@ private:
     };
 
     const ExportCache& exported();
+    void applyWrap();
+    // Wrapping is laid out once control returns to the event loop, so that
+    // switching it off and on again around an export costs nothing.
+    bool wrapWanted_ = false;
+    bool wrapPending_ = false;
     int boundary(int pos) const;          // clamped, never inside a surrogate pair
     size_t byteOffset(int pos);           // pos at a boundary
     QString searchText() const;

@@ -225,8 +225,9 @@ TEST_F(MleTest, WordWrapChangesNeitherLengthNorExport)
         SCOPED_TRACE(wrap);
         EXPECT_TRUE(send(mle, MLM_SETWRAP, MPFROMLONG(wrap)));
         EXPECT_EQ(send(mle, MLM_QUERYWRAP), wrap);
-        EXPECT_EQ(widget(mle)->lineWrapMode(), wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        // The widget lays the wrap out once the event loop runs.
         QCoreApplication::processEvents();
+        EXPECT_EQ(widget(mle)->lineWrapMode(), wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         EXPECT_EQ(send(mle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(static_cast<ULONG>(-1))),
                   text.size());
         EXPECT_EQ(exportAll(mle), text);

@@ -117,16 +117,25 @@ TEST_F(TaskBarOnX11, FramesShowInTheTaskBarOnlyWithAnEntry)
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed: no real X server and window manager to test with";
 
+    // A display of our own: Xvfb ends at once when the number is taken.
     QString display;
-    for (int n = 90; n < 130 && display.isEmpty(); ++n)
-        if (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && !QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)))
-            display = QString(":%1").arg(n);
+    for (int n = 130; n < 170 && display.isEmpty(); ++n) {
+        QString candidate = QString(":%1").arg(n);
+        if (QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)))
+            continue;
+        server_.start("Xvfb", {candidate, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
+        bool up = server_.waitForStarted(5000)
+            && waitFor([&] { return QFileInfo::exists(socket) || server_.state() != QProcess::Running; }, 5000);
+        if (up && server_.state() == QProcess::Running)
+            display = candidate;
+        else if (server_.state() != QProcess::NotRunning) {
+            server_.kill();
+            server_.waitForFinished(3000);
+        }
+    }
     if (display.isEmpty())
-        GTEST_SKIP() << "no free X display number";
-    server_.start("Xvfb", {display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    QString socket = "/tmp/.X11-unix/X" + display.mid(1);
-    if (!server_.waitForStarted(5000) || !waitFor([&] { return QFileInfo::exists(socket); }, 5000))
-        GTEST_SKIP() << "Xvfb could not start on " << display.toStdString();
+        GTEST_SKIP() << "Xvfb could not start an X server";
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
