@@ -152,7 +152,7 @@ bool syncFrameVisibility(WindowRecord& rec)
             showTopLevel(w, skip);
             if (pmcore::activeFrame() == rec.hwnd) {
                 w->raise();
-                w->activateWindow();
+                pmcore::activateWidget(w);
             }
         } else if (!showFrame && w->isVisible()) {
             w->hide();

@@ -15,6 +15,7 @@ MinimizedIcon::MinimizedIcon(HWND frame)
     // Showing an icon must not take the activation: an auto-hiding window
     // would come straight back.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    setProperty("pm.passive", true);
     setFocusPolicy(Qt::ClickFocus);
     resize(windowCx, windowCy);
     refresh();
@@ -87,9 +88,10 @@ void MinimizedIcon::changeEvent(QEvent* e)
     WindowRecord* rec = pmcore::find(frame_);
     if (!rec)
         return;
-    if (isActiveWindow())
-        pmcore::setActiveFrame(frame_, true);
-    else if (rec->minimized && pmcore::activeFrame() == frame_)
+    // Only a click activates the minimized frame (mousePressEvent): Qt also
+    // hands the activation to an icon when another window hides, and two
+    // auto-hiding notes would then wake each other without end.
+    if (!isActiveWindow() && rec->minimized && pmcore::activeFrame() == frame_)
         pmcore::setActiveFrame(0, true);   // a restored frame keeps the activation it got
 }
 

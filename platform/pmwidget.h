@@ -15,4 +15,11 @@ protected:
     void moveEvent(QMoveEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    // Shown, and no input since: an activation that Qt gives the window for
+    // being shown is not PM's, where showing never activates.
+    bool shownPassively_ = false;
+    friend class PmInputWatch;
 };

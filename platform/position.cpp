@@ -34,6 +34,12 @@ void reorder(WindowRecord& rec, HWND behind)
 
 namespace pmcore {
 
+void activateWidget(QWidget* w)
+{
+    w->setProperty("pm.requested", true);
+    w->activateWindow();
+}
+
 HWND activeFrame()
 {
     if (g_activeFrame && !find(g_activeFrame))
@@ -48,6 +54,15 @@ void setActiveFrame(HWND frame, bool fromQt)
     HWND old = activeFrame();
     if (old == frame)
         return;
+    // While a modal box is up, Qt may pass the activation through windows
+    // the box blocks; those are not the user's choice. Acting on them would
+    // let auto-hiding notes restore and minimize each other without end.
+    if (fromQt && frame) {
+        QWidget* modal = QApplication::activeModalWidget();
+        WindowRecord* rec = find(frame);
+        if (modal && rec && rec->widget && modal->window() != rec->widget->window())
+            return;
+    }
     g_activeFrame = frame;
     if (old)
         WinSendMsg(old, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(old));
@@ -56,7 +71,7 @@ void setActiveFrame(HWND frame, bool fromQt)
         if (!fromQt)
             if (WindowRecord* rec = find(frame); rec && rec->widget && rec->widget->isVisible()) {
                 rec->widget->raise();
-                rec->widget->activateWindow();
+                activateWidget(rec->widget);
             }
     }
 }

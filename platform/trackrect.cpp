@@ -36,6 +36,8 @@ TrackRectWidget::TrackRectWidget(const TRACKINFO& info)
     , rect_(info.rclTrack)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // Tracking a note does not deactivate it.
+    setProperty("pm.passive", true);
     setCursor((info.fs & TF_MOVE) == TF_MOVE ? Qt::SizeAllCursor : Qt::CrossCursor);
     setMouseTracking(true);
 }

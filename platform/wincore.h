@@ -85,6 +85,8 @@ void applyRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 // Activation.
 HWND activeFrame();
 void setActiveFrame(HWND frame, bool fromQt);
+// Asks Qt to activate the widget of the frame the core made active.
+void activateWidget(QWidget* w);
 
 // Hooks for frames, filled by frame.cpp.
 struct FrameHooks {

@@ -204,6 +204,14 @@ TEST_F(FrameTest, AFreshFrameHasItsControlsButNoLayoutYet)
     HWND shown = makeFrame(FCF_TITLEBAR, WS_VISIBLE);
     EXPECT_TRUE(WinIsWindowVisible(shown));
     EXPECT_TRUE(pmcore::widgetOf(shown)->isVisible());
+
+    // A frame that asks the shell for its place gets one on the desktop.
+    HWND placed = makeFrame(FCF_TITLEBAR | FCF_SHELLPOSITION);
+    auto [x, y, cx, cy] = rectOf(placed);
+    EXPECT_GT(cx, 0);
+    EXPECT_GT(cy, 0);
+    EXPECT_TRUE(x >= 0 && y >= 0 && x + cx <= deskCx && y + cy <= deskCy);
+    EXPECT_EQ(std::get<3>(rectOf(clients[placed])), cy - T);
 }
 
 TEST_F(FrameTest, LayoutAndCalcFrameRectFollowTheCreationFlags)
@@ -444,8 +452,12 @@ TEST_F(FrameTest, SystemCommandsChangeTheStateAndTheMenuFollows)
             a->trigger();
     EXPECT_EQ(stateOf(frame), SWP_MAXIMIZE);
 
-    // Close reaches the client once, from the queue.
+    // The desktop's save request goes on to the client.
     HWND client = clients[frame];
+    WinSendMsg(frame, WM_SAVEAPPLICATION, nullptr, nullptr);
+    EXPECT_EQ(count(client, WM_SAVEAPPLICATION), 1);
+
+    // Close reaches the client once, from the queue.
     WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), nullptr);
     EXPECT_EQ(count(client, WM_CLOSE), 0);
     pmauto::pump();

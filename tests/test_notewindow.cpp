@@ -304,3 +304,38 @@ TEST_F(NoteWindowTest, CloseFromAnywhereDeletesTheNoteAndTheProgramGoesOn)
 }
 
 }  // namespace
+
+namespace {
+
+class AutoHideTest : public VelkoAppTest {};
+
+// Showing and hiding windows moves Qt's activation around by itself; two
+// auto-hiding notes must not keep waking each other.
+TEST_F(AutoHideTest, AutoHidingNotesSettleAndMinimizeWhenLeft)
+{
+    AppearanceFields a = ::plainNote(10, 10, 100, 100);
+    a.autoHide = 1;
+    AppearanceFields b = ::plainNote(300, 10, 100, 100);
+    b.autoHide = 1;
+    // A damaged tail makes start-up show a box on top of them as well.
+    writeFile("velko.not",
+              NotesFileBuilder().signature().appearance(AppearanceFields{}).note(1, a, "a").note(2, b, "b").raw("x").bytes());
+    start();
+    ASSERT_EQ(store()->count, 2);
+    NoteWindow* wa = store()->slots[0]->window;
+    NoteWindow* wb = store()->slots[1]->window;
+
+    WinSetWindowPos(wa->frame, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE | SWP_ACTIVATE | SWP_SHOW);
+    pump();
+    typeInto(store()->slots[0], "edited ");
+    WinSetWindowPos(wb->frame, NULLHANDLE, 0, 0, 0, 0, SWP_RESTORE | SWP_ACTIVATE | SWP_SHOW);
+    pump();
+    SWP swp{};
+    WinQueryWindowPos(wa->frame, &swp);
+    EXPECT_TRUE(swp.fl & SWP_MINIMIZE) << "the note left behind hides itself";
+    WinQueryWindowPos(wb->frame, &swp);
+    EXPECT_FALSE(swp.fl & SWP_MINIMIZE);
+    EXPECT_EQ(listEntries().front(), "edited a");
+}
+
+}  // namespace
