@@ -86,6 +86,13 @@ void applyRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
     y = std::clamp<LONG>(y, -32768, 32767);
     cx = std::clamp<LONG>(cx, 0, 32767);
     cy = std::clamp<LONG>(cy, 0, 32767);
+    // A top-level window is drawn into a buffer of its size: one far beyond
+    // the screen (from a damaged file, say) would take gigabytes.
+    if (isDesktopLike(rec.parent)) {
+        const WindowRecord& d = desktop();
+        cx = std::min<LONG>(cx, std::max<LONG>(2 * d.cx, 640));
+        cy = std::min<LONG>(cy, std::max<LONG>(2 * d.cy, 480));
+    }
     LONG oldCx = rec.cx, oldCy = rec.cy;
     bool moved = false, sized = false;
     if ((fl & SWP_MOVE) && (x != rec.x || y != rec.y)) {

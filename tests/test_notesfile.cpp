@@ -155,6 +155,30 @@ TEST_F(NotesFileTest, HugeFontLengthsAreSkippedAndTheRecordStaysAligned)
     EXPECT_TRUE(pmauto::messageBoxes().empty());
 }
 
+TEST_F(NotesFileTest, HugeOrNegativeGeometryIsKeptWithinBounds)
+{
+    AppearanceFields huge = plainNote(0x7FFFFFF0, -0x7FFFFFF0, 0x7FFFFFFF, 0x7FFFFFFF);
+    AppearanceFields negative = plainNote(10, 10, -500, -1);
+    writeFile("velko.not", NotesFileBuilder().signature().appearance(huge).note(1, huge, "big").note(2, negative, "small").bytes());
+    start();
+    ASSERT_EQ(store()->count, 2);
+    LONG deskCx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), deskCy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    SWP swp;
+    WinQueryWindowPos(store()->slots[0]->window->frame, &swp);
+    // Drawn into a buffer of its size, a window far beyond the screen would
+    // take gigabytes.
+    EXPECT_LE(swp.cx, 2 * deskCx);
+    EXPECT_LE(swp.cy, 2 * deskCy);
+    EXPECT_LE(swp.x, 32767);
+    EXPECT_GE(swp.y, -32768);
+    WinQueryWindowPos(store()->slots[1]->window->frame, &swp);
+    EXPECT_GE(swp.cx, 0);
+    EXPECT_GE(swp.cy, 0);
+    Note* fresh = store()->newNote();
+    WinQueryWindowPos(fresh->window->frame, &swp);
+    EXPECT_LE(swp.cx, 2 * deskCx);
+}
+
 TEST_F(NotesFileTest, SixHundredRecordsLoad512AndTheFileIsKept)
 {
     NotesFileBuilder b;
