@@ -69,9 +69,11 @@ void NoteStore::keepDamagedCopy(PCSZ name, const char* problem)
         struct stat st;
         if (lstat(copy.c_str(), &st) == 0)
             continue;   // never replace an earlier copy
-        // A second name for the same bytes needs no reading and no space;
-        // the next save replaces only the original name.
-        if (link(name, copy.c_str()) == 0 || copyFile(name, copy.c_str())) {
+        // A copy of its own, so that nothing written to the file in place can
+        // reach it; where that cannot be made (no read access, a full disk),
+        // a second name for the same bytes, which the next save (a rename)
+        // leaves alone.
+        if (copyFile(name, copy.c_str()) || link(name, copy.c_str()) == 0) {
             damagedCopy = copy;
             return;
         }

@@ -246,4 +246,17 @@ TEST_F(NotesFileTest, DamagedStartsKeepACopyAndTellTheUser)
     }
 }
 
+TEST_F(NotesFileTest, ASecondDamagedStartKeepsTheEarlierCopy)
+{
+    QByteArray damaged("not a notes file at all");
+    writeFile("velko.not", damaged);
+    start();
+    shutdown();   // ended without saving, as a crash would
+    ASSERT_EQ(damagedCopies().size(), 1);
+    start();
+    ASSERT_EQ(damagedCopies().size(), 2);
+    for (const QString& copy : damagedCopies())
+        EXPECT_EQ(readFile(copy.toStdString()), damaged);
+}
+
 }  // namespace
