@@ -101,9 +101,17 @@ void NoteWindow::rebuildEditControl()
     BOOL changed = FALSE;
     char* text = nullptr;
     if (edit) {
+        text = queryText();
+        if (!text) {
+            // Without a copy of the text the old control stays, with its
+            // scroll bars: the note's text is never given up for a new one.
+            ULONG style = WinQueryWindowULong(edit, QWL_STYLE);
+            verticalScrollBar = (style & MLS_VSCROLL) ? 1 : 0;
+            horizontalScrollBar = (style & MLS_HSCROLL) ? 1 : 0;
+            return;
+        }
         changed = LONGFROMMR(WinSendMsg(edit, MLM_QUERYCHANGED, nullptr, nullptr)) ? TRUE : FALSE;
         queryAppearance(&background, &foreground, font);
-        text = queryText();
         WinDestroyWindow(edit);
     }
     ULONG style = WS_VISIBLE;

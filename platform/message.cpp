@@ -4,6 +4,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 
+#include <csignal>
 #include <deque>
 
 namespace {
@@ -67,6 +68,9 @@ HAB WinInitialize(ULONG)
         ownApplication = new QApplication(argc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    // A write beyond a file-size limit fails with an error the program
+    // reports, instead of ending it.
+    std::signal(SIGXFSZ, SIG_IGN);
     pmcore::ensureSystemClasses();
     pmcore::connectSession();
     return 1;

@@ -41,11 +41,13 @@ BOOL WinCloseOnSignals(HWND hwnd)
         sa.sa_handler = onSignal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = SA_RESTART;
-        for (int sig : {SIGTERM, SIGHUP, SIGINT})
+        for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+            // A signal the starter chose to ignore (nohup) stays ignored.
+            struct sigaction old {};
+            if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+                continue;
             sigaction(sig, &sa, nullptr);
-        // A write beyond a file-size limit then fails with an error the
-        // program reports, instead of ending it.
-        std::signal(SIGXFSZ, SIG_IGN);
+        }
     }
     return TRUE;
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -52,6 +54,25 @@ bool copyFile(const char* from, const char* to)
     if (!ok)
         unlink(to);
     return ok;
+}
+
+// A save that was cut short (a kill, a power loss) leaves its temporary file
+// behind; one that is a minute old belongs to no save in progress.
+void removeStaleTemporaries(const std::string& dir)
+{
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return;
+    std::time_t now = std::time(nullptr);
+    while (dirent* e = readdir(d)) {
+        if (std::strncmp(e->d_name, ".velko-save-", 12) != 0)
+            continue;
+        std::string path = dir + "/" + e->d_name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < now - 60)
+            unlink(path.c_str());
+    }
+    closedir(d);
 }
 
 }  // namespace
@@ -99,6 +120,7 @@ int NoteStore::load(PCSZ name)
 {
     if (!name)
         name = fileName;
+    removeStaleTemporaries(directoryOf(name));
     struct stat st;
     if (stat(name, &st) != 0 && errno == ENOENT) {
         defaultAppearance = new NoteAppearance();
@@ -142,8 +164,11 @@ int NoteStore::load(PCSZ name)
             break;
         }
         if (!addNote(note)) {
+            // The rest stays in the kept copy; building windows for them
+            // would only cost memory and time.
             delete note;
             dropped = true;
+            break;
         }
     }
     std::fclose(file);
@@ -165,15 +190,34 @@ BOOL NoteStore::writeNotes(FILE* file)
     return TRUE;
 }
 
-BOOL NoteStore::save(PCSZ name)
+BOOL NoteStore::save(PCSZ given)
 {
-    if (!name)
-        name = fileName;
+    if (!given)
+        given = fileName;
     lastSaveError.clear();
-    if (protectFile_ && std::strcmp(name, fileName) == 0) {
+    if (protectFile_ && std::strcmp(given, fileName) == 0) {
         lastSaveError = "the damaged file it holds could not be copied";
         return FALSE;
     }
+    // A file the user made read-only stays as it is, as it would if it were
+    // written in place; a link keeps pointing at the file that is saved.
+    std::string target = given;
+    struct stat link;
+    if (lstat(given, &link) == 0) {
+        if (access(given, W_OK) != 0) {
+            lastSaveError = std::strerror(errno);
+            return FALSE;
+        }
+        if (S_ISLNK(link.st_mode)) {
+            char resolved[PATH_MAX];
+            if (!realpath(given, resolved)) {
+                lastSaveError = std::strerror(errno);
+                return FALSE;
+            }
+            target = resolved;
+        }
+    }
+    const char* name = target.c_str();
     std::string temp = directoryOf(name) + "/.velko-save-XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) {

@@ -15,6 +15,9 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <ctime>
 
 namespace {
 
@@ -151,6 +154,53 @@ TEST_F(SafeSaveTest, SavingKeepsTheFilePermissions)
     struct stat st;
     ASSERT_EQ(stat("velko.not", &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(SafeSaveTest, ALinkedNotesFileIsSavedThroughTheLink)
+{
+    ASSERT_EQ(std::rename("velko.not", "real.not"), 0);
+    ASSERT_EQ(symlink("real.not", "velko.not"), 0);
+    ASSERT_TRUE(store()->save(nullptr));
+    struct stat st;
+    ASSERT_EQ(lstat("velko.not", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_GT(readFile("real.not").size(), 20000);
+}
+
+TEST_F(SafeSaveTest, AReadOnlyNotesFileIsNotReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    ASSERT_EQ(chmod("velko.not", 0444), 0);
+    EXPECT_FALSE(store()->save(nullptr));
+    EXPECT_EQ(readFile("velko.not"), original_);
+}
+
+TEST_F(SafeSaveTest, TemporariesOfSavesCutShortAreRemovedAtTheNextStart)
+{
+    shutdown();
+    writeFile(".velko-save-old123", "half a save");
+    writeFile(".velko-save-new456", "a save in progress");
+    struct timespec times[2] = {{0, 0}, {std::time(nullptr) - 3600, 0}};
+    times[0] = times[1];
+    ASSERT_EQ(utimensat(AT_FDCWD, ".velko-save-old123", times, 0), 0);
+    start();
+    EXPECT_FALSE(exists(".velko-save-old123"));
+    EXPECT_TRUE(exists(".velko-save-new456"));
+}
+
+TEST_F(SafeSaveTest, SignalsTheStarterIgnoredStayIgnored)
+{
+    std::signal(SIGHUP, SIG_IGN);
+    ASSERT_TRUE(WinCloseOnSignals(list()->client));
+    raise(SIGHUP);
+    for (int i = 0; i < 5; ++i)
+        pump();
+    EXPECT_FALSE(pmauto::quitPosted());
+    raise(SIGTERM);
+    for (int i = 0; i < 50 && !pmauto::quitPosted(); ++i)
+        pump();
+    EXPECT_TRUE(pmauto::quitPosted());
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (note)
             store->deleteNote(note);
     WinDestroyWindow(store->listWindow->frame);
+    WinDestroyWindow(store->listWindow->menu);
     delete store->listWindow;
     delete store->defaultAppearance;
     delete store->outputDialog;
