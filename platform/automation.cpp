@@ -2,10 +2,6 @@
 #include "automationstate.h"
 #include "wincore.h"
 
-namespace pmcore {
-bool quitPosted();
-}
-
 namespace pmauto {
 
 AutomationState& state()

@@ -32,8 +32,6 @@ void flushDeletes()
 
 namespace pmcore {
 
-void connectSession();
-
 void processPending()
 {
     for (int round = 0; round < 1000; ++round) {
@@ -54,8 +52,6 @@ bool quitPosted()
     auto& q = queue();
     return std::any_of(q.begin(), q.end(), [](const QMSG& m) { return m.msg == WM_QUIT; });
 }
-
-void clearQueue() { queue().clear(); }
 
 }  // namespace pmcore
 

@@ -100,5 +100,9 @@ FrameHooks& frameHooks();
 
 // Processes pending Qt events and queued messages without blocking.
 void processPending();
+bool quitPosted();
+
+// Sends WM_SAVEAPPLICATION when the desktop session asks to save (session.cpp).
+void connectSession();
 
 }  // namespace pmcore

@@ -7,6 +7,7 @@
 #include "notelist/notelistwindow.h"
 #include "platform/automation.h"
 #include "platform/pm.h"
+#include "platform/wincore.h"
 #include "resources/ids.h"
 #include "store/notestore.h"
 
@@ -15,11 +16,6 @@
 #include <QPlainTextEdit>
 
 #include <cstdlib>
-
-namespace pmcore {
-QWidget* widgetOf(HWND hwnd);
-void clearQueue();
-}  // namespace pmcore
 
 void VelkoAppTest::SetUp()
 {
