@@ -8,7 +8,7 @@
 // includes creating the application and peak memory is that run's alone.
 #include "app/appprofile.h"
 #include "app/globals.h"
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 #include "platform/pm.h"
 #include "store/notestore.h"
 

@@ -3,7 +3,7 @@
 #include "support/velkoapp.h"
 
 #include "note/note.h"
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 #include "store/notestore.h"
 
 #include <QDir>

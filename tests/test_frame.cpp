@@ -1,11 +1,11 @@
 // Frame windows through their real paths: WinCreateStdWindow, the layout of
 // the frame controls, WinCalcFrameRect, minimize/maximize/restore, system
 // commands and the mouse and keyboard on the frame's own widgets.
-#include "platform/automation.h"
-#include "platform/frame.h"
+#include "platform/automation/automation.h"
+#include "platform/frame/frame.h"
 #include "platform/pm.h"
-#include "platform/sysmenubutton.h"
-#include "platform/wincore.h"
+#include "platform/frame/sysmenubutton.h"
+#include "platform/kernel/wincore.h"
 
 #include <gtest/gtest.h>
 

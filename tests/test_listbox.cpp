@@ -2,7 +2,7 @@
 // WinCreateWindow and its messages, with the user's input sent to the real
 // widget. Its owner records what the list box tells it.
 #include "platform/pm.h"
-#include "platform/wincore.h"
+#include "platform/kernel/wincore.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +240,47 @@ TEST_F(ListBoxTest, QueriesTheSelectionFromTheFirstAfterAnIndexAndAtTheCursor)
     EXPECT_EQ(query(LIT_CURSOR), 3);
     EXPECT_EQ(query(1), LIT_NONE);
     EXPECT_EQ(notifications(), std::vector<USHORT>{LN_SELECT});
+}
+
+TEST_F(ListBoxTest, TheCursorAfterADeletionStaysWithItsItemOrTakesTheNextOne)
+{
+    for (const char* t : {"0", "1", "2", "3", "4"})
+        insert(LIT_END, t);
+    QPoint at = itemCenter(3);
+    mouse(QEvent::MouseButtonPress, Qt::LeftButton, at);
+    mouse(QEvent::MouseButtonRelease, Qt::LeftButton, at);
+    ASSERT_EQ(query(LIT_CURSOR), 3);
+    select(4, TRUE);
+
+    struct Row {
+        SHORT deleted;
+        SHORT cursor;
+        const char* cursorText;
+    };
+    // "3" has the cursor: a deletion above moves it with its item; deleting
+    // its own item leaves it on the next one, or on the new last item.
+    for (Row r : {Row{0, 2, "3"}, Row{2, 2, "4"}, Row{2, 1, "2"}, Row{0, 0, "2"}, Row{0, LIT_NONE, ""}}) {
+        send(LM_DELETEITEM, MPFROMSHORT(static_cast<USHORT>(r.deleted)));
+        EXPECT_EQ(query(LIT_CURSOR), r.cursor) << r.deleted;
+        if (r.cursor != LIT_NONE) {
+            EXPECT_EQ(text(r.cursor), r.cursorText);
+            EXPECT_EQ(widget->currentRow(), r.cursor) << "the widget shows the cursor";
+        }
+    }
+    // The selected "4" went with its deletion and selected nothing else.
+    EXPECT_EQ(query(LIT_FIRST), LIT_NONE);
+}
+
+TEST_F(ListBoxTest, InsertingKeepsSelectionAndCursorWithTheirItems)
+{
+    for (const char* t : {"a", "b", "c"})
+        insert(LIT_END, t);
+    select(1, TRUE);
+    insert(0, "new");
+    EXPECT_EQ(query(LIT_FIRST), 2);
+    EXPECT_EQ(text(query(LIT_CURSOR)), "a");
+    EXPECT_TRUE(widget->item(2)->isSelected());
+    EXPECT_FALSE(widget->item(1)->isSelected());
 }
 
 TEST_F(ListBoxTest, SelectItemNotifiesOnceForEveryCall)

@@ -1,6 +1,6 @@
 // Menus as data and pop-up menus, with the program's own templates.
 #include "app/windowhelpers.h"
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 #include "platform/pm.h"
 #include "resources/ids.h"
 

@@ -1,7 +1,7 @@
 // The multi-line edit control, through real windows and its real widget.
-#include "platform/fontname.h"
+#include "platform/kernel/fontname.h"
 #include "platform/pm.h"
-#include "platform/wincore.h"
+#include "platform/kernel/wincore.h"
 
 #include <gtest/gtest.h>
 

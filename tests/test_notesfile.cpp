@@ -6,7 +6,7 @@
 #include "note/noteappearance.h"
 #include "note/notewindow.h"
 #include "notelist/notelistwindow.h"
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 #include "platform/pm.h"
 #include "store/notestore.h"
 

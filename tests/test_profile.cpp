@@ -1,5 +1,5 @@
 // Profile services on real INI files in a fresh temporary directory.
-#include "pmshl.h"
+#include "platform/pmshl.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "note/note.h"
 #include "note/notewindow.h"
 #include "notelist/notelistwindow.h"
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 #include "platform/pm.h"
 #include "resources/ids.h"
 #include "store/notestore.h"

@@ -5,7 +5,7 @@
 #include "app/globals.h"
 #include "app/settings.h"
 #include "app/windowdata.h"
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 #include "platform/pm.h"
 
 #include <QSettings>

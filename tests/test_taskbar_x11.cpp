@@ -2,9 +2,9 @@
 // openbox, and this test program run again inside it on the xcb platform.
 // Skipped, with the reason, where the server or the window manager cannot run.
 #include "platform/pm.h"
-#include "platform/automation.h"
-#include "platform/frame.h"
-#include "platform/wincore.h"
+#include "platform/automation/automation.h"
+#include "platform/frame/frame.h"
+#include "platform/kernel/wincore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The task list: switch entries, their titles, and the task-bar hint that
 // makes a frame show in the desktop's task bar only while it has an entry.
-#include "platform/automation.h"
-#include "platform/frame.h"
+#include "platform/automation/automation.h"
+#include "platform/frame/frame.h"
 #include "platform/pm.h"
-#include "platform/wincore.h"
+#include "platform/kernel/wincore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tracking rectangles driven by real key and mouse events.
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 #include "platform/pm.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "app/globals.h"
 #include "app/windowhelpers.h"
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 #include "platform/pm.h"
 
 #include <cstring>

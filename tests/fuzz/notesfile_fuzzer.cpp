@@ -7,7 +7,7 @@
 #include "find/finddialog.h"
 #include "note/noteappearance.h"
 #include "output/outputdialog.h"
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 #include "platform/pm.h"
 #include "store/notestore.h"
 

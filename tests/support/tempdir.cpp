@@ -1,6 +1,6 @@
 #include "support/tempdir.h"
 
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 
 #include <QDir>
 #include <QFile>

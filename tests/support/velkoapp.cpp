@@ -5,9 +5,9 @@
 #include "note/note.h"
 #include "note/notewindow.h"
 #include "notelist/notelistwindow.h"
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 #include "platform/pm.h"
-#include "platform/wincore.h"
+#include "platform/kernel/wincore.h"
 #include "resources/ids.h"
 #include "store/notestore.h"
 

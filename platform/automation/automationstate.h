@@ -1,0 +1,18 @@
+// What the automation seam holds; used by the modal services.
+#pragma once
+
+#include "automation/automation.h"
+
+namespace pmauto {
+
+struct AutomationState {
+    MessageBoxAnswer messageBoxAnswer;
+    std::vector<MessageBoxSeen> boxes;
+    PopupMenuAnswer popupMenuAnswer;
+    std::vector<PopupMenuSeen> popups;
+    std::function<void()> trackStarted;
+};
+
+AutomationState& state();
+
+}  // namespace pmauto

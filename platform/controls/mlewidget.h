@@ -1,0 +1,73 @@
+// The Qt mirror of a multi-line edit control: a plain-text editor whose text
+// goes in and out as bytes (textcodec.h). Positions are the document's
+// cursor positions; a line end is one position.
+#pragma once
+
+#include "pmtypes.h"
+#include "controls/textcodec.h"
+
+#include <QPlainTextEdit>
+
+#include <string>
+#include <vector>
+
+class MleWidget : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    MleWidget(ULONG style, QWidget* parent);
+
+    void setLineEnds(textcodec::LineEnds ends);
+    void setWrap(bool on);
+    bool wraps() const;
+
+    int textLength() const;
+
+    // Inserts bytes at pos as the program's own import: no edit for the
+    // changed flag, no step to undo, the view's cursor stays where it was.
+    // Returns the position behind the inserted text.
+    int importBytes(int pos, const char* bytes, size_t n);
+    // Copies the whole characters from pos that fit in max bytes; pos moves
+    // past them. Returns the bytes copied.
+    size_t exportBytes(int& pos, char* out, size_t max);
+    // The bytes an export of [from, to) yields; to < 0 means to the end.
+    size_t exportLength(int from, int to);
+
+    // The first match of the bytes at or after from that ends at or before
+    // to (to < 0: the end), or -1; length is set to the match's length.
+    int find(const char* bytes, size_t n, int from, int to, bool caseSensitive, int& length) const;
+    // Replaces the selection (or inserts at the cursor) as an edit.
+    void replaceSelection(const char* bytes, size_t n);
+    void select(int anchor, int cursor);
+
+signals:
+    // The text changed other than by an import.
+    void edited();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+
+private:
+    struct ExportCache {
+        bool valid = false;
+        std::string bytes;
+        std::vector<size_t> blockStarts;   // byte offset of each block
+    };
+
+    const ExportCache& exported();
+    void applyWrap();
+    // Wrapping is laid out once control returns to the event loop, so that
+    // switching it off and on again around an export costs nothing.
+    bool wrapWanted_ = false;
+    bool wrapPending_ = false;
+    int boundary(int pos) const;          // clamped, never inside a surrogate pair
+    size_t byteOffset(int pos);           // pos at a boundary
+    QString searchText() const;
+    const char* lineEnd() const;
+
+    textcodec::LineEnds ends_ = textcodec::LineEnds::Lf;
+    bool importing_ = false;
+    ExportCache cache_;
+};

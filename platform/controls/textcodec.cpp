@@ -1,0 +1,166 @@
+// Lossless bytes-to-document text codec for the edit control.
+#include "controls/textcodec.h"
+
+namespace textcodec {
+
+namespace {
+
+// Characters Qt's document would not give back as they came, and the escape
+// range itself. Tab and LF are the only control characters kept as they are.
+bool storedAsEscape(char32_t c)
+{
+    if (c < 0x20)
+        return c != '\t' && c != '\n';
+    if (c == 0x2028 || c == 0x2029 || c == 0xFFFC)
+        return true;
+    if (c >= 0xFDD0 && c <= 0xFDEF)
+        return true;
+    if ((c & 0xFFFE) == 0xFFFE)   // the noncharacters U+nFFFE and U+nFFFF
+        return true;
+    return c >= escapeBase;
+}
+
+// The length of the well-formed UTF-8 sequence at p (overlong forms,
+// surrogates and values above U+10FFFF are not), or 0.
+int wellFormed(const unsigned char* p, size_t avail, char32_t& cp)
+{
+    const unsigned char b0 = p[0];
+    if (b0 < 0x80) {
+        cp = b0;
+        return 1;
+    }
+    size_t len;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        cp = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        cp = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (avail < len)
+        return 0;
+    for (size_t k = 1; k < len; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[k] & 0x3F);
+    }
+    if (len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
+        return 0;
+    if (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))
+        return 0;
+    return static_cast<int>(len);
+}
+
+void append(QString& out, char32_t cp)
+{
+    if (QChar::requiresSurrogates(cp)) {
+        out += QChar(QChar::highSurrogate(cp));
+        out += QChar(QChar::lowSurrogate(cp));
+    } else {
+        out += QChar(static_cast<char16_t>(cp));
+    }
+}
+
+void appendLineEnd(std::string& out, LineEnds ends)
+{
+    if (ends == LineEnds::CrLf)
+        out += '\r';
+    out += '\n';
+}
+
+bool isLineEnd(char16_t u) { return u == '\n' || u == 0x2028 || u == 0x2029; }
+
+}  // namespace
+
+QString decode(const char* bytes, size_t n, LineEnds ends)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    QString out;
+    out.reserve(static_cast<qsizetype>(n));
+    for (size_t i = 0; i < n;) {
+        if (ends == LineEnds::CrLf && p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') {
+            out += QChar('\n');
+            i += 2;
+            continue;
+        }
+        char32_t cp = 0;
+        const int len = wellFormed(p + i, n - i, cp);
+        if (len && !storedAsEscape(cp)) {
+            append(out, cp);
+            i += len;
+            continue;
+        }
+        // An ill-formed start byte alone, or every byte of a character the
+        // document cannot keep.
+        for (int k = 0, count = len ? len : 1; k < count; ++k, ++i)
+            append(out, escapeBase + p[i]);
+    }
+    return out;
+}
+
+size_t encodedSize(QStringView text, qsizetype i, qsizetype& step, LineEnds ends)
+{
+    const char16_t u = text[i].unicode();
+    step = 1;
+    if (isLineEnd(u))
+        return lineEndSize(ends);
+    if (u < 0x80)
+        return 1;
+    if (u < 0x800)
+        return 2;
+    if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        step = 2;
+        return QChar::surrogateToUcs4(u, text[i + 1].unicode()) >= escapeBase ? 1 : 4;
+    }
+    return 3;   // the rest of the BMP; a lone surrogate takes its 3-byte form
+}
+
+size_t encodedLength(QStringView text, LineEnds ends)
+{
+    size_t bytes = 0;
+    for (qsizetype i = 0, step = 1; i < text.size(); i += step)
+        bytes += encodedSize(text, i, step, ends);
+    return bytes;
+}
+
+void encode(QStringView text, std::string& out, LineEnds ends)
+{
+    out.reserve(out.size() + static_cast<size_t>(text.size()));
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t cp = text[i].unicode();
+        if (isLineEnd(static_cast<char16_t>(cp))) {
+            appendLineEnd(out, ends);
+            continue;
+        }
+        if (QChar::isHighSurrogate(cp) && i + 1 < n && text[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(static_cast<char16_t>(cp), text[++i].unicode());
+            if (cp >= escapeBase) {
+                out += static_cast<char>(cp - escapeBase);
+                continue;
+            }
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+}
+
+}  // namespace textcodec

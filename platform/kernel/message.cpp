@@ -1,0 +1,143 @@
+// Anchor block, message queue, sending and posting.
+#include "kernel/wincore.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+
+#include <csignal>
+#include <deque>
+
+namespace {
+
+std::deque<QMSG>& queue()
+{
+    static std::deque<QMSG> q;
+    return q;
+}
+
+QApplication* ownApplication = nullptr;
+
+void wake()
+{
+    if (auto* d = QAbstractEventDispatcher::instance())
+        d->wakeUp();
+}
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
+namespace pmcore {
+
+void processPending()
+{
+    for (int round = 0; round < 1000; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        flushDeletes();
+        auto& q = queue();
+        auto it = std::find_if(q.begin(), q.end(), [](const QMSG& m) { return m.msg != WM_QUIT; });
+        if (it == q.end())
+            return;
+        QMSG m = *it;
+        q.erase(it);
+        WinDispatchMsg(0, &m);
+    }
+}
+
+bool quitPosted()
+{
+    auto& q = queue();
+    return std::any_of(q.begin(), q.end(), [](const QMSG& m) { return m.msg == WM_QUIT; });
+}
+
+}  // namespace pmcore
+
+HAB WinInitialize(ULONG)
+{
+    if (!QApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "velko";
+        static char* argv[] = {name, nullptr};
+        ownApplication = new QApplication(argc, argv);
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    // A write beyond a file-size limit fails with an error the program
+    // reports, instead of ending it.
+    std::signal(SIGXFSZ, SIG_IGN);
+    pmcore::ensureSystemClasses();
+    pmcore::connectSession();
+    return 1;
+}
+
+BOOL WinTerminate(HAB)
+{
+    flushDeletes();
+    delete ownApplication;
+    ownApplication = nullptr;
+    return TRUE;
+}
+
+HMQ WinCreateMsgQueue(HAB, LONG) { return 1; }
+
+BOOL WinDestroyMsgQueue(HMQ)
+{
+    // The frames end with the queue (and their detached controls with them).
+    WindowRecord& d = pmcore::desktop();
+    std::vector<HWND> tops = d.children;
+    for (HWND h : tops)
+        WinDestroyWindow(h);
+    flushDeletes();
+    queue().clear();
+    return TRUE;
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (hwnd && !pmcore::find(hwnd))
+        return FALSE;
+    queue().push_back(QMSG{hwnd, msg, mp1, mp2, 0, {0, 0}});
+    wake();
+    return TRUE;
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    WindowRecord* rec = pmcore::find(hwnd);
+    if (!rec || !rec->proc)
+        return nullptr;
+    return rec->proc(hwnd, msg, mp1, mp2);
+}
+
+BOOL WinGetMsg(HAB, QMSG* pqmsg, HWND, ULONG, ULONG)
+{
+    for (;;) {
+        if (!queue().empty()) {
+            *pqmsg = queue().front();
+            queue().pop_front();
+            return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
+        }
+        flushDeletes();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
+}
+
+MRESULT WinDispatchMsg(HAB, QMSG* pqmsg)
+{
+    if (!pqmsg || !pqmsg->hwnd)
+        return nullptr;
+    return WinSendMsg(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+}
+
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM, MPARAM)
+{
+    switch (msg) {
+    case WM_CLOSE:
+        WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}

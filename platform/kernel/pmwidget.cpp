@@ -1,0 +1,103 @@
+// The widget base that mirrors a plain PM window.
+#include "kernel/pmwidget.h"
+#include "kernel/input.h"
+#include "kernel/wincore.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+// Input to any widget of a window is the user's: the window is no longer
+// only shown, and when Qt already has it active, PM learns it now.
+class PmInputWatch : public QObject {
+public:
+    static void install()
+    {
+        static PmInputWatch* watch = nullptr;
+        if (!watch && qApp) {
+            watch = new PmInputWatch;
+            watch->setParent(qApp);
+            qApp->installEventFilter(watch);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::KeyPress)
+            return false;
+        auto* w = qobject_cast<QWidget*>(obj);
+        auto* top = w ? qobject_cast<PmWidget*>(w->window()) : nullptr;
+        if (!top || !top->shownPassively_)
+            return false;
+        top->shownPassively_ = false;
+        HWND hwnd = pmcore::hwndOfWidget(top);
+        if (top->isActiveWindow() && pmcore::activeFrame() != hwnd)
+            pmcore::setActiveFrame(hwnd, true);
+        return false;
+    }
+};
+
+PmWidget::PmWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    PmInputWatch::install();
+    if (!parent)
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFocusPolicy(Qt::StrongFocus);
+    pminput::install(this);
+}
+
+void PmWidget::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (isWindow())
+        if (WindowRecord* rec = pmcore::find(pmcore::hwndOfWidget(this)))
+            pmcore::noteUserGeometry(*rec, geometry());
+}
+
+void PmWidget::moveEvent(QMoveEvent* e)
+{
+    QWidget::moveEvent(e);
+    if (isWindow())
+        if (WindowRecord* rec = pmcore::find(pmcore::hwndOfWidget(this)))
+            pmcore::noteUserGeometry(*rec, geometry());
+}
+
+void PmWidget::closeEvent(QCloseEvent* e)
+{
+    // The desktop's close request reaches the window as WM_CLOSE; the
+    // window procedure decides whether the window really goes.
+    e->ignore();
+    if (HWND hwnd = pmcore::hwndOfWidget(this))
+        WinPostMsg(hwnd, WM_CLOSE, nullptr, nullptr);
+}
+
+void PmWidget::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (isWindow() && !e->spontaneous())
+        shownPassively_ = true;
+}
+
+void PmWidget::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange || !isWindow())
+        return;
+    // Qt's activation reports come late and follow its own choices: a hidden
+    // window cannot be the active one, and a window that takes the activation
+    // only by being shown (a minimized frame's icon) is not the user's pick.
+    HWND hwnd = pmcore::hwndOfWidget(this);
+    if (isActiveWindow()) {
+        bool requested = property("pm.requested").toBool();
+        setProperty("pm.requested", false);
+        if (isVisible() && (requested || !shownPassively_))
+            pmcore::setActiveFrame(hwnd, true);
+        return;
+    }
+    QWidget* now = QApplication::activeWindow();
+    if (now && now->property("pm.passive").toBool())
+        return;
+    if (pmcore::activeFrame() == hwnd)
+        pmcore::setActiveFrame(0, true);
+}

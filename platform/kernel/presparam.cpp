@@ -1,0 +1,104 @@
+// Presentation parameters: kept in the window's record exactly as given and
+// mirrored to the widget's palette and font.
+#include "kernel/fontname.h"
+#include "kernel/wincore.h"
+
+#include <QPalette>
+#include <cstring>
+
+namespace {
+
+QColor rgb(const std::vector<uint8_t>& v)
+{
+    ULONG c = 0;
+    std::memcpy(&c, v.data(), std::min<size_t>(4, v.size()));
+    return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+}
+
+void apply(WindowRecord& rec)
+{
+    QWidget* w = rec.widget.data();
+    if (!w)
+        return;
+    QPalette pal = w->palette();
+    if (auto it = rec.presParams.find(PP_BACKGROUNDCOLOR); it != rec.presParams.end()) {
+        QColor c = rgb(it->second);
+        pal.setColor(QPalette::Base, c);
+        pal.setColor(QPalette::Window, c);
+        w->setAutoFillBackground(true);
+    }
+    if (auto it = rec.presParams.find(PP_FOREGROUNDCOLOR); it != rec.presParams.end()) {
+        QColor c = rgb(it->second);
+        pal.setColor(QPalette::Text, c);
+        pal.setColor(QPalette::WindowText, c);
+    }
+    w->setPalette(pal);
+    if (auto it = rec.presParams.find(PP_FONTNAMESIZE); it != rec.presParams.end()) {
+        const char* name = reinterpret_cast<const char*>(it->second.data());
+        if (*name)
+            w->setFont(pmfont::fromNameSize(name));
+        else
+            w->setFont(QFont());
+    }
+}
+
+}  // namespace
+
+BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID value)
+{
+    WindowRecord* rec = pmcore::find(hwnd);
+    if (!rec || !value)
+        return FALSE;
+    const auto* bytes = static_cast<const uint8_t*>(value);
+    std::vector<uint8_t> v;
+    if (id == PP_FONTNAMESIZE) {
+        // A text: kept up to its terminator, which is stored with it.
+        size_t n = strnlen(reinterpret_cast<const char*>(bytes), cbParam);
+        v.assign(bytes, bytes + n);
+        v.push_back(0);
+    } else {
+        v.assign(bytes, bytes + cbParam);
+    }
+    rec->presParams[id] = std::move(v);
+    apply(*rec);
+    WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(id), nullptr);
+    return TRUE;
+}
+
+ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf, PVOID buffer, ULONG fs)
+{
+    for (WindowRecord* rec = pmcore::find(hwnd); rec && !pmcore::isDesktopLike(rec->hwnd);
+         rec = (fs & QPF_INHERIT) ? pmcore::find(rec->parent) : nullptr) {
+        for (ULONG id : {id1, id2}) {
+            if (!id)
+                continue;
+            auto it = rec->presParams.find(id);
+            if (it == rec->presParams.end())
+                continue;
+            if (pulId)
+                *pulId = id;
+            const auto& v = it->second;
+            if (!buffer || cbBuf == 0)
+                return 0;
+            size_t n = std::min<size_t>(v.size(), cbBuf);
+            std::memcpy(buffer, v.data(), n);
+            if (id == PP_FONTNAMESIZE && n == cbBuf)
+                static_cast<char*>(buffer)[n - 1] = 0;   // a cut text still ends
+            return static_cast<ULONG>(n);
+        }
+    }
+    return 0;
+}
+
+BOOL WinRemovePresParam(HWND hwnd, ULONG id)
+{
+    WindowRecord* rec = pmcore::find(hwnd);
+    if (!rec || !rec->presParams.erase(id))
+        return FALSE;
+    if (QWidget* w = rec->widget.data()) {
+        w->setPalette(QPalette());
+        w->setFont(QFont());
+    }
+    apply(*rec);
+    return TRUE;
+}

@@ -1,0 +1,97 @@
+// The window manager's own state: one record per window handle. The core
+// decides positions, parents and visibility first; Qt widgets only mirror it.
+#pragma once
+
+#include "pmwin.h"
+#include "kernel/geometry.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct WindowRecord;
+
+// Builds the Qt mirror of a window; parentWidget is null for top-level ones.
+using WidgetFactory = std::function<QWidget*(WindowRecord& rec, QWidget* parentWidget)>;
+
+struct WindowClass {
+    std::string name;
+    PFNWP proc = nullptr;
+    ULONG style = 0;
+    ULONG cbWindowData = 0;
+    WidgetFactory makeWidget;       // empty: a plain PmWidget
+};
+
+// Private state of a control, kept behind its handle.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
+struct WindowRecord {
+    HWND hwnd = 0;
+    const WindowClass* cls = nullptr;
+    PFNWP proc = nullptr;
+    HWND parent = 0;
+    HWND owner = 0;
+    ULONG style = 0;
+    USHORT id = 0;
+    std::string text;
+    std::vector<uint8_t> words;
+    std::map<LONG, void*> pointerWords;  // pointers do not fit the 4-byte words
+    std::map<LONG, USHORT> frameWords;
+    std::map<ULONG, std::vector<uint8_t>> presParams;
+    LONG x = 0, y = 0, cx = 0, cy = 0;
+    bool minimized = false;
+    bool maximized = false;
+    int updateDisabled = 0;
+    bool destroyed = false;
+    std::vector<HWND> children;      // top of the z-order first
+    QPointer<QWidget> widget;
+    std::unique_ptr<ControlState> control;
+};
+
+namespace pmcore {
+
+WindowRecord* find(HWND hwnd);
+WindowRecord& desktop();
+bool isDesktopLike(HWND hwnd);          // the desktop or the object window
+
+const WindowClass* findClass(const std::string& name);
+void registerSystemClass(PCSZ name, PFNWP proc, ULONG cbWindowData, WidgetFactory factory);
+void ensureSystemClasses();
+
+QWidget* widgetOf(HWND hwnd);
+HWND hwndOfWidget(const QWidget* w);    // the window a widget mirrors, or its nearest ancestor's
+void attachWidget(WindowRecord& rec, QWidget* w);
+
+// Positions, sizes and the PM/Qt coordinate conversions: kernel/geometry.h.
+
+// Activation.
+HWND activeFrame();
+void setActiveFrame(HWND frame, bool fromQt);
+// Asks Qt to activate the widget of the frame the core made active.
+void activateWidget(QWidget* w);
+
+// Hooks for frames, filled by frame.cpp.
+struct FrameHooks {
+    std::function<void(WindowRecord&, ULONG fl, LONG x, LONG y, LONG cx, LONG cy)> setState;   // min/max/restore
+    std::function<void(WindowRecord&)> destroyed;
+    std::function<bool(WindowRecord&)> syncVisibility;       // true when handled
+    std::function<void(WindowRecord&)> textChanged;
+};
+bool isFrame(const WindowRecord& rec);
+FrameHooks& frameHooks();
+
+// Processes pending Qt events and queued messages without blocking.
+void processPending();
+bool quitPosted();
+
+// Sends WM_SAVEAPPLICATION when the desktop session asks to save (session.cpp).
+void connectSession();
+
+}  // namespace pmcore

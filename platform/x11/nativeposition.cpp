@@ -1,0 +1,43 @@
+// Top-level window positions as the X server has them.
+#include "x11/nativeposition.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#if defined(PM_HAVE_XCB) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#endif
+
+namespace pmnative {
+
+std::optional<QPoint> topLeft(QWidget* window)
+{
+#if defined(PM_HAVE_XCB) && QT_CONFIG(xcb)
+    if (!window || !window->isWindow() || !window->windowHandle() || !window->isVisible()
+        || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return std::nullopt;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return std::nullopt;
+    xcb_window_t win = static_cast<xcb_window_t>(window->winId());
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+    if (!it.rem)
+        return std::nullopt;
+    auto cookie = xcb_translate_coordinates(c, win, it.data->root, 0, 0);
+    std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+        xcb_translate_coordinates_reply(c, cookie, nullptr), &std::free);
+    if (!reply)
+        return std::nullopt;
+    return QPoint(reply->dst_x, reply->dst_y);
+#else
+    (void)window;
+    return std::nullopt;
+#endif
+}
+
+}  // namespace pmnative

@@ -1,0 +1,156 @@
+// EWMH hints and X properties of top-level windows, spoken to the X server directly.
+#include "x11/x11window.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#if defined(PM_HAVE_XCB)
+#include <QtGui/qguiapplication_platform.h>
+#endif
+#if defined(PM_HAVE_XCB) && QT_CONFIG(xcb)
+#define PM_X11 1
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#endif
+
+namespace {
+
+#ifdef PM_X11
+
+xcb_connection_t* connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name)
+{
+    static std::map<std::string, xcb_atom_t> cache;
+    auto it = cache.find(name);
+    if (it != cache.end())
+        return it->second;
+    xcb_intern_atom_cookie_t cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(c, cookie, nullptr),
+                                                                         &std::free);
+    xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    cache[name] = a;
+    return a;
+}
+
+struct Atoms {
+    xcb_atom_t state, skipTaskbar, skipPager;
+};
+
+Atoms atoms(xcb_connection_t* c)
+{
+    return {atom(c, "_NET_WM_STATE"), atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+}
+
+// An unmapped window's state is its own property: merge the two atoms in or
+// out of what is there (Qt keeps states it finds when it maps the window).
+void setStateProperty(xcb_connection_t* c, xcb_window_t win, bool skip)
+{
+    Atoms a = atoms(c);
+    std::vector<xcb_atom_t> list;
+    xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, win, a.state, XCB_ATOM_ATOM, 0, 1024);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(c, cookie, nullptr),
+                                                                          &std::free);
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        list.assign(data, data + xcb_get_property_value_length(reply.get()) / sizeof(xcb_atom_t));
+    }
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](xcb_atom_t x) { return x == a.skipTaskbar || x == a.skipPager; }),
+               list.end());
+    if (skip) {
+        list.push_back(a.skipTaskbar);
+        list.push_back(a.skipPager);
+    }
+    if (list.empty())
+        xcb_delete_property(c, win, a.state);
+    else
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, a.state, XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(list.size()), list.data());
+    xcb_flush(c);
+}
+
+// A mapped window's state belongs to the window manager: ask it (EWMH).
+void requestState(xcb_connection_t* c, xcb_window_t win, bool skip)
+{
+    Atoms a = atoms(c);
+    xcb_get_geometry_cookie_t cookie = xcb_get_geometry(c, win);
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geo(xcb_get_geometry_reply(c, cookie, nullptr),
+                                                                        &std::free);
+    if (!geo)
+        return;
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof(ev));
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = win;
+    ev.type = a.state;
+    ev.data.data32[0] = skip ? 1 : 0;    // _NET_WM_STATE_ADD / _NET_WM_STATE_REMOVE
+    ev.data.data32[1] = a.skipTaskbar;
+    ev.data.data32[2] = a.skipPager;
+    ev.data.data32[3] = 1;               // from a normal application
+    xcb_send_event(c, 0, geo->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+}
+
+#endif
+
+}  // namespace
+
+namespace pmx11 {
+
+void prepareSkipTaskbar(QWidget* window, bool skip)
+{
+    if (!window)
+        return;
+    window->setProperty("pm.skipTaskbar", skip);
+#ifdef PM_X11
+    if (xcb_connection_t* c = connection())
+        setStateProperty(c, static_cast<xcb_window_t>(window->winId()), skip);
+#endif
+}
+
+void applySkipTaskbar(QWidget* window, bool skip)
+{
+    if (!window)
+        return;
+    window->setProperty("pm.skipTaskbar", skip);
+#ifdef PM_X11
+    if (xcb_connection_t* c = connection()) {
+        if (window->isVisible())
+            requestState(c, static_cast<xcb_window_t>(window->winId()), skip);
+        else
+            setStateProperty(c, static_cast<xcb_window_t>(window->winId()), skip);
+    }
+#endif
+}
+
+bool holdsInputFocus(QWidget* window)
+{
+#ifdef PM_X11
+    xcb_connection_t* c = window ? connection() : nullptr;
+    if (!c || !window->isVisible())
+        return false;
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+    return reply && reply->focus == static_cast<xcb_window_t>(window->winId());
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+}  // namespace pmx11
