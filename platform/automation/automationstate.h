@@ -11,6 +11,8 @@ struct AutomationState {
     PopupMenuAnswer popupMenuAnswer;
     std::vector<PopupMenuSeen> popups;
     std::function<void()> trackStarted;
+    std::function<void(const DialogSeen&)> dialogStarted;
+    std::vector<DialogSeen> dialogs;
 };
 
 AutomationState& state();
