@@ -13,6 +13,8 @@ struct AutomationState {
     std::function<void()> trackStarted;
     std::function<void(const DialogSeen&)> dialogStarted;
     std::vector<DialogSeen> dialogs;
+    std::function<void(const FileDialogSeen&, QWidget*)> fileDialogStarted;
+    std::vector<FileDialogSeen> fileDialogs;
 };
 
 AutomationState& state();

@@ -1,0 +1,20 @@
+// Control-program services: the system's streams, with its device names.
+#pragma once
+
+#include "pmtypes.h"
+
+#include <cstdio>
+
+namespace pmdos {
+
+// Opens a C library stream as this system does. A name that is a device
+// ("PRN", "LPT1" to "LPT3" or "NUL", in any case, with no directory) opens
+// the device: PRN is a job for the default printer, fed to the standard
+// input of the system's `lp` command, whose exit status the closing
+// checks; LPTn is /dev/lp(n-1); NUL discards what it is given. A stream opened for writing in text mode
+// (no "b" in the mode) turns every LF into CR LF. On failure, null with
+// errno set; an error while writing or closing makes fclose return EOF
+// with errno telling the first error.
+FILE* fopen(const char* name, const char* mode);
+
+}  // namespace pmdos
