@@ -16,6 +16,7 @@
 #include "resources/ids.h"
 #include "store/notestore.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -348,6 +349,10 @@ TEST_F(OutputTest, FirstUseShowsTheDefaults)
         focus = WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID);
         EXPECT_FALSE(LONGFROMMR(WinSendDlgItemMsg(dlg, IDC_OUTPUT_DEVICELIST, CBM_ISLISTSHOWING, nullptr, nullptr)));
         EXPECT_EQ(textOf(dlg), "Print/output note(s)");
+        // Owned by the desktop: the notes and the list stay usable.
+        EXPECT_EQ(WinQueryWindow(dlg, QW_OWNER), HWND_DESKTOP);
+        EXPECT_TRUE(WinIsWindowEnabled(list()->client));
+        EXPECT_TRUE(WinIsWindowEnabled(noteAt(0)->window->client));
         keyToFocus(Qt::Key_Escape);
     });
     EXPECT_EQ(store()->outputDialog->run(), 0);
@@ -471,6 +476,11 @@ TEST_F(OutputTest, FindPicksAFileOrLeavesTheTypedName)
             EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
             EXPECT_EQ(fd->directory().absolutePath(), QDir::currentPath());
             EXPECT_EQ(fd->parentWidget(), pmcore::widgetOf(outputDialog));
+            // Centred on the output dialog, with its file list usable.
+            QPoint centre = pmcore::widgetOf(outputDialog)->frameGeometry().center();
+            EXPECT_LE((fd->frameGeometry().center() - centre).manhattanLength(), 2);
+            for (auto* view : fd->findChildren<QAbstractItemView*>())
+                EXPECT_TRUE(view->isEnabled());
             auto* nameEdit = fd->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_TRUE(nameEdit);
             EXPECT_EQ(nameEdit->text(), "velko.txt");
