@@ -531,6 +531,19 @@ TEST_F(OutputTest, ASecondPrintCommandShowsTheOpenDialog)
     EXPECT_FALSE(exists("out.txt"));
 }
 
+TEST_F(OutputTest, TheProgramEndingWhileTheDialogIsOpenPrintsNothing)
+{
+    startWith({{1, "one"}});
+    printTo("out.txt");
+    // A logout closes the main window, which saves and ends the program.
+    whenDialog([this](HWND) { WinPostMsg(list()->client, WM_CLOSE, nullptr, nullptr); });
+    command(noteAt(0)->window->client, CMD_PRINTDIALOG);
+    EXPECT_FALSE(exists("out.txt"));
+    EXPECT_EQ(store()->outputDialog->hwnd, 0u);
+    EXPECT_TRUE(pmauto::quitPosted());   // still there for the main loop
+    shutdown();
+}
+
 // ---- the product information box ---------------------------------------------------------------
 
 TEST_F(OutputTest, ProductInformationClosesOnOkEnterAndEscapeAndIsModal)
