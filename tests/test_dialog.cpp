@@ -270,9 +270,6 @@ TEST_F(DialogTest, KeysAndCloseEndTheDialogWithTheirCommands)
 
 TEST_F(DialogTest, AnOwnedDialogDisablesItsOwnerWhileItRuns)
 {
-    struct Case {
-        bool owned;
-    };
     for (bool owned : {true, false}) {
         SCOPED_TRACE(owned);
         HWND other = makeOwner(10, 10);
