@@ -87,10 +87,14 @@ void onCommand(NoteWindow* w, USHORT id)
         store->defaultAppearance = new NoteAppearance(w);
         break;
     }
-    case CMD_PRINTDIALOG:
-        if (store->outputDialog->run() == 0)
+    case CMD_PRINTDIALOG: {
+        // The notes stay usable while the dialog is open: this one may be
+        // deleted before the dialog ends, and then there is nothing to print.
+        HWND client = w->client;
+        if (store->outputDialog->run() == 0 || !WinIsWindow(0, client))
             break;
         [[fallthrough]];
+    }
     case CMD_PRINTQUICK:
         if (FILE* target = store->outputDialog->openTarget()) {
             store->outputDialog->writeNote(target, w->note);

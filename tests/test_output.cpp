@@ -531,6 +531,22 @@ TEST_F(OutputTest, ASecondPrintCommandShowsTheOpenDialog)
     EXPECT_FALSE(exists("out.txt"));
 }
 
+TEST_F(OutputTest, ANoteDeletedWhileItsDialogIsOpenIsNotPrinted)
+{
+    startWith({{1, "one"}, {2, "two"}});
+    printTo("out.txt");
+    Note* first = noteAt(0);
+    HWND firstClient = first->window->client;
+    whenDialog([&](HWND d) {
+        command(firstClient, CMD_CLOSEDELETE);
+        clickButton(d, IDC_OUTPUT_OUTPUT);
+    });
+    command(firstClient, CMD_PRINTDIALOG);
+    EXPECT_EQ(store()->count, 1);
+    EXPECT_FALSE(exists("out.txt"));
+    EXPECT_TRUE(pmauto::messageBoxes().empty());
+}
+
 TEST_F(OutputTest, TheProgramEndingWhileTheDialogIsOpenPrintsNothing)
 {
     startWith({{1, "one"}});
