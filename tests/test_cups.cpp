@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -42,9 +43,14 @@ protected:
     void SetUp() override
     {
         VelkoAppTest::SetUp();
-        for (const char* tool : {"cupsd", "lp", "lpadmin", "cupsreject"})
-            if (QStandardPaths::findExecutable(tool, {"/usr/sbin", "/usr/bin", "/sbin", "/bin"}).isEmpty())
+        for (const char* tool : {"cupsd", "lp", "lpadmin", "cupsreject", "lpstat"}) {
+            QString found = QStandardPaths::findExecutable(tool);
+            if (found.isEmpty())
+                found = QStandardPaths::findExecutable(tool, {"/usr/sbin", "/sbin"});
+            if (found.isEmpty())
                 GTEST_SKIP() << tool << " is not installed";
+            tools_[tool] = found;
+        }
         if (!QFileInfo::exists("/usr/lib/cups/daemon/cups-exec"))
             GTEST_SKIP() << "the CUPS daemon's helpers are not in /usr/lib/cups/daemon";
         startCupsd();
@@ -101,7 +107,7 @@ protected:
                                         .arg(socket_));
         cupsd_ = std::make_unique<QProcess>();
         cupsd_->setProcessChannelMode(QProcess::MergedChannels);
-        cupsd_->start("cupsd", {"-f", "-c", root() + "/etc/cupsd.conf", "-s", root() + "/etc/cups-files.conf"});
+        cupsd_->start(tools_["cupsd"], {"-f", "-c", root() + "/etc/cupsd.conf", "-s", root() + "/etc/cups-files.conf"});
         if (!cupsd_->waitForStarted(10000))
             GTEST_SKIP() << "cupsd could not be started: " << cupsd_->errorString().toStdString();
         QDeadlineTimer deadline(20000);
@@ -117,11 +123,11 @@ protected:
         ASSERT_EQ(tool("lpadmin", {"-d", "velko"}), 0);
     }
 
-    static int tool(const QString& name, const QStringList& args)
+    int tool(const QString& name, const QStringList& args)
     {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(name, args);
+        p.start(tools_.value(name, name), args);
         p.waitForFinished(30000);
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
@@ -140,10 +146,10 @@ protected:
         return bytes;
     }
 
-    static bool lpstatEmpty()
+    bool lpstatEmpty()
     {
         QProcess p;
-        p.start("lpstat", {"-o"});
+        p.start(tools_["lpstat"], {"-o"});
         p.waitForFinished(30000);
         return p.readAllStandardOutput().trimmed().isEmpty();
     }
@@ -163,6 +169,7 @@ protected:
     }
 
     QString socket_;
+    QMap<QString, QString> tools_;
     std::unique_ptr<QProcess> cupsd_;
 };
 
