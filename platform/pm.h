@@ -5,3 +5,4 @@
 #include "pmwin.h"
 #include "pmshl.h"
 #include "pmres.h"
+#include "pmdos.h"

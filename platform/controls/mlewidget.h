@@ -5,9 +5,11 @@
 
 #include "pmtypes.h"
 #include "controls/textcodec.h"
+#include "controls/textsearch.h"
 
 #include <QPlainTextEdit>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,9 @@ public:
 
     // The first match of the bytes at or after from that ends at or before
     // to (to < 0: the end), or -1; length is set to the match's length.
-    int find(const char* bytes, size_t n, int from, int to, bool caseSensitive, int& length) const;
+    // Without case sensitivity both sides compare by their full Unicode case
+    // folding; bytes that are no UTF-8 compare as they are.
+    int find(const char* bytes, size_t n, int from, int to, bool caseSensitive, int& length);
     // Replaces the selection (or inserts at the cursor) as an edit.
     void replaceSelection(const char* bytes, size_t n);
     void select(int anchor, int cursor);
@@ -64,10 +68,12 @@ private:
     bool wrapPending_ = false;
     int boundary(int pos) const;          // clamped, never inside a surrogate pair
     size_t byteOffset(int pos);           // pos at a boundary
-    QString searchText() const;
     const char* lineEnd() const;
 
     textcodec::LineEnds ends_ = textcodec::LineEnds::Lf;
     bool importing_ = false;
     ExportCache cache_;
+    // The exported bytes folded for searching without case; made at the
+    // first such search and dropped with the export cache.
+    std::unique_ptr<textsearch::FoldedText> folded_;
 };
