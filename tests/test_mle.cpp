@@ -96,6 +96,13 @@ protected:
         return buffer;
     }
 
+    // Replaces the whole text by an import.
+    static void setTextFresh(HWND h, const std::string& text)
+    {
+        widget(h)->clear();
+        setText(h, text);
+    }
+
     static void setText(HWND h, const std::string& text)
     {
         std::string buffer = text;
@@ -450,15 +457,16 @@ TEST_F(MleTest, SearchWithoutCaseFoldsUnicodeAndSelectsWholeCharacters)
 }
 
 // Searches that start late in long texts, whose foldings differ in length
-// from the text, count from the right place; edits are searched at once.
+// from the text, count from the right place, also across the stretches the
+// text is folded in; edits are searched at once.
 TEST_F(MleTest, SearchFromLaterPositionsInLongFoldedTexts)
 {
     HWND mle = create();
-    // 3000 characters of 2 and 3 bytes that fold to 3 and 2: U+0130 and U+1E9E.
+    // 6000 characters of 2 and 3 bytes that fold to 3 and 2: U+0130 and U+1E9E.
     std::string text;
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 3000; ++i)
         text += "\xC4\xB0\xE1\xBA\x9E";
-    text += "-Ende-ende";   // "Ende" at 3001, "ende" at 3006
+    text += "-Ende-ende";   // "Ende" at 6001, "ende" at 6006
     setText(mle, text);
     struct Case {
         IPT start;
@@ -466,8 +474,8 @@ TEST_F(MleTest, SearchFromLaterPositionsInLongFoldedTexts)
         IPT at;
     };
     const Case cases[] = {
-        {0, 0, 3001}, {2999, 0, 3001}, {3001, 0, 3001}, {3002, 0, 3006}, {3007, 0, -1},
-        {0, MLFSEARCH_CASESENSITIVE, 3006}, {3006, MLFSEARCH_CASESENSITIVE, 3006},
+        {0, 0, 6001}, {5999, 0, 6001}, {6001, 0, 6001}, {6002, 0, 6006}, {6007, 0, -1},
+        {0, MLFSEARCH_CASESENSITIVE, 6006}, {6006, MLFSEARCH_CASESENSITIVE, 6006},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + (c.flags ? " (case)" : ""));
@@ -479,10 +487,11 @@ TEST_F(MleTest, SearchFromLaterPositionsInLongFoldedTexts)
         sd.iptStop = -1;
         const bool found = send(mle, MLM_SEARCH, MPFROMLONG(c.flags), MPFROMP(&sd)) != 0;
         EXPECT_EQ(found, c.at >= 0);
-        if (found)
+        if (found) {
             EXPECT_EQ(sd.iptStart, c.at);
+        }
     }
-    // The sharp s (U+1E9E) at position 1 folds to "ss"; so does the typed one.
+    // The sharp s (U+1E9E) at position 1 folds to "ss", as the typed one does.
     MLE_SEARCHDATA sd{};
     sd.cb = 26;
     sd.pchFind = "i\xCC\x87ss";
@@ -491,13 +500,32 @@ TEST_F(MleTest, SearchFromLaterPositionsInLongFoldedTexts)
     sd.iptStop = -1;
     ASSERT_TRUE(send(mle, MLM_SEARCH, 0, MPFROMP(&sd)));
     EXPECT_EQ(sd.iptStart, 2);
-    send(mle, MLM_SETSEL, MPFROMLONG(3000), MPFROMLONG(3000));
+    send(mle, MLM_SETSEL, MPFROMLONG(6000), MPFROMLONG(6000));
     send(mle, MLM_INSERT, MPFROMP("ENDE"));
     sd.pchFind = "ende";
     sd.cchFind = 4;
     sd.iptStart = 5;
     ASSERT_TRUE(send(mle, MLM_SEARCH, 0, MPFROMP(&sd)));
-    EXPECT_EQ(sd.iptStart, 3000);
+    EXPECT_EQ(sd.iptStart, 6000);
+
+    // Matches at every offset around the first stretches' ends are found,
+    // after one-byte and after two-byte characters.
+    for (const char* unit : {"x", "\xC3\xA9"}) {
+        const size_t size = std::strlen(unit);
+        for (size_t bytes = 8180; bytes <= 8200; bytes += size) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + unit);
+            std::string t;
+            while (t.size() < bytes)
+                t += unit;
+            setTextFresh(mle, t + "WINDOWS");
+            sd.pchFind = "windows";
+            sd.cchFind = 7;
+            sd.iptStart = 0;
+            ASSERT_TRUE(send(mle, MLM_SEARCH, 0, MPFROMP(&sd)));
+            EXPECT_EQ(sd.iptStart, static_cast<IPT>(bytes / size));
+            EXPECT_EQ(sd.cchFound, 7);
+        }
+    }
 }
 
 // A selected match is scrolled into view; a search without selecting it

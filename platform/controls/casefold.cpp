@@ -1,4 +1,4 @@
-// Full case folding through ICU, with a word-at-a-time path for ASCII.
+// Full case folding through ICU, with a fast path for runs of ASCII.
 #include "controls/casefold.h"
 
 #include <unicode/uchar.h>
@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace casefold {
 
@@ -35,18 +39,30 @@ size_t putUtf8(char32_t cp, char* out)
     return 4;
 }
 
+size_t utf8Length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
 char asciiFold(unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
 
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHigh = 0x8080808080808080ull;
-
-// Lower-cases eight ASCII bytes at once: a byte gets 0x20 added exactly
-// when it lies in 'A'..'Z'.
-uint64_t foldAsciiWord(uint64_t w)
+// Folds the ASCII bytes from p on, as many as come before the first other
+// byte (or n); returns how many. Sixteen at a time where the processor can.
+size_t foldAsciiRun(const char* p, size_t n, char* out)
 {
-    const uint64_t geA = w + kOnes * (0x80 - 'A');
-    const uint64_t gtZ = w + kOnes * (0x7F - 'Z');
-    return w | (((geA & ~gtZ) & kHigh) >> 2);
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i beforeA = _mm_set1_epi8('A' - 1);
+    const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+    const __m128i bit = _mm_set1_epi8(0x20);
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(v))
+            break;   // a byte of 0x80 or more: bytes below it are signed-positive
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmplt_epi8(v, afterZ));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_or_si128(v, _mm_and_si128(upper, bit)));
+    }
+#endif
+    for (; i < n && static_cast<unsigned char>(p[i]) < 0x80; ++i)
+        out[i] = asciiFold(static_cast<unsigned char>(p[i]));
+    return i;
 }
 
 }  // namespace
@@ -65,12 +81,18 @@ size_t foldCharacter(char32_t cp, char* out)
     const int32_t n = u_strFoldCase(folded, 4, src, srcLength, U_FOLD_CASE_DEFAULT, &error);
     if (U_FAILURE(error) || n <= 0 || n > 4)
         return putUtf8(cp, out);
+    char buffer[16];
     size_t bytes = 0;
     for (int32_t i = 0; i < n;) {
         UChar32 c;
         U16_NEXT_UNSAFE(folded, i, c);
-        bytes += putUtf8(static_cast<char32_t>(c), out + bytes);
+        bytes += putUtf8(static_cast<char32_t>(c), buffer + bytes);
     }
+    // Beyond the growth the buffers are sized for (no Unicode version has
+    // such a folding) the character stands for itself.
+    if (bytes > kGrowth * utf8Length(cp))
+        return putUtf8(cp, out);
+    std::memcpy(out, buffer, bytes);
     return bytes;
 }
 
@@ -78,55 +100,36 @@ size_t foldedSize(const textcodec::CharSpan& c)
 {
     if (c.escaped || c.lineEnd || c.cp < 0x80)
         return c.bytes;
-    char buffer[kMaxFolded];
+    char buffer[kGrowth * 4];
     return foldCharacter(c.cp, buffer);
+}
+
+size_t foldInto(const char* p, size_t n, textcodec::LineEnds ends, char* out)
+{
+    // ASCII folds to itself but for A..Z, CR LF and control bytes included.
+    size_t i = 0, o = 0;
+    while (i < n) {
+        const size_t run = foldAsciiRun(p + i, n - i, out + o);
+        i += run;
+        o += run;
+        if (i >= n)
+            break;
+        const textcodec::CharSpan c = textcodec::charAt(p + i, n - i, ends);
+        if (c.escaped) {
+            out[o++] = p[i];
+        } else {
+            o += foldCharacter(c.cp, out + o);
+        }
+        i += c.bytes;
+    }
+    return o;
 }
 
 void foldText(std::string_view bytes, textcodec::LineEnds ends, std::string& out)
 {
-    const char* p = bytes.data();
-    const size_t n = bytes.size();
     const size_t base = out.size();
-    out.resize(base + n);       // most texts fold to their own size
-    size_t o = base;
-    size_t i = 0;
-    auto room = [&](size_t k) {
-        if (o + k > out.size())
-            out.resize(std::max(out.size() * 2, o + k + (n - i)));
-    };
-    while (i < n) {
-        // ASCII, eight bytes at a time: it folds to itself but for A..Z.
-        while (i + 8 <= n) {
-            uint64_t w;
-            std::memcpy(&w, p + i, 8);
-            if (w & kHigh)
-                break;
-            room(8);
-            w = foldAsciiWord(w);
-            std::memcpy(out.data() + o, &w, 8);
-            i += 8;
-            o += 8;
-        }
-        if (i >= n)
-            break;
-        const auto b = static_cast<unsigned char>(p[i]);
-        if (b < 0x80) {   // CR LF folds to itself, as every control byte does
-            room(1);
-            out[o++] = asciiFold(b);
-            ++i;
-            continue;
-        }
-        const textcodec::CharSpan c = textcodec::charAt(p + i, n - i, ends);
-        room(kMaxFolded);
-        if (c.escaped) {
-            std::memcpy(out.data() + o, p + i, c.bytes);
-            o += c.bytes;
-        } else {
-            o += foldCharacter(c.cp, out.data() + o);
-        }
-        i += c.bytes;
-    }
-    out.resize(o);
+    out.resize(base + kGrowth * bytes.size());
+    out.resize(base + foldInto(bytes.data(), bytes.size(), ends, out.data() + base));
 }
 
 }  // namespace casefold

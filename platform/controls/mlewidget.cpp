@@ -1,5 +1,6 @@
 // The Qt mirror of the multi-line edit control.
 #include "controls/mlewidget.h"
+#include "controls/textsearch.h"
 #include "pmwin.h"
 
 #include <QKeyEvent>
@@ -25,7 +26,6 @@ MleWidget::MleWidget(ULONG style, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         cache_.valid = false;
-        folded_.reset();
         if (!importing_ && (removed || added))
             emit edited();
     });
@@ -33,10 +33,8 @@ MleWidget::MleWidget(ULONG style, QWidget* parent)
 
 void MleWidget::setLineEnds(textcodec::LineEnds ends)
 {
-    if (ends_ != ends) {
+    if (ends_ != ends)
         cache_.valid = false;
-        folded_.reset();
-    }
     ends_ = ends;
 }
 
@@ -182,9 +180,12 @@ int MleWidget::find(const char* bytes, size_t n, int from, int to, bool caseSens
     // A search runs over the exported bytes, which are kept until the text
     // changes, so that searching many notes costs little more than reading
     // their bytes once.
-    if (n == 0 || from > textLength())
+    // From the start, the document is not asked anything: after a scan of
+    // many notes its structures are out of every cache, and asking would
+    // cost more than reading the bytes.
+    if (n == 0 || (from > 0 && from > textLength()))
         return -1;
-    const int start = boundary(from);
+    const int start = from > 0 ? boundary(from) : 0;
     textsearch::Place place{start == 0 ? 0 : byteOffset(start), start};
     const std::string_view text = exported().bytes;
     const std::string needle = textsearch::canonicalNeedle(bytes, n, ends_);
@@ -192,9 +193,7 @@ int MleWidget::find(const char* bytes, size_t n, int from, int to, bool caseSens
     if (caseSensitive) {
         m = textsearch::findExact(text, place, needle, ends_);
     } else {
-        if (!folded_)
-            folded_ = std::make_unique<textsearch::FoldedText>(text, ends_);
-        m = folded_->find(text, place, needle);
+        m = textsearch::findFolded(text, place, needle, ends_);
     }
     if (m.position < 0 || (to >= 0 && m.position + m.length > to))
         return -1;

@@ -5,11 +5,9 @@
 
 #include "pmtypes.h"
 #include "controls/textcodec.h"
-#include "controls/textsearch.h"
 
 #include <QPlainTextEdit>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,7 +71,4 @@ private:
     textcodec::LineEnds ends_ = textcodec::LineEnds::Lf;
     bool importing_ = false;
     ExportCache cache_;
-    // The exported bytes folded for searching without case; made at the
-    // first such search and dropped with the export cache.
-    std::unique_ptr<textsearch::FoldedText> folded_;
 };

@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace textsearch {
 
 namespace {
 
-// Checkpoints of the folding lie this far apart, at character boundaries.
-constexpr size_t kCheckpointEvery = 4096;
+// The folded search folds this many bytes of the text at a time.
+constexpr size_t kStretch = 8192;
 
 // Steps over whole characters, counting positions (and, when asked, the
 // length of their folding).
@@ -75,6 +76,18 @@ const char* searchBytes(std::string_view haystack, size_t from, std::string_view
         memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size()));
 }
 
+// The end of the stretch from byte: about kStretch bytes on, at the next
+// character boundary (never inside a character or a CR LF pair).
+size_t stretchEnd(std::string_view text, size_t byte, textcodec::LineEnds ends)
+{
+    size_t end = std::min(byte + kStretch, text.size());
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        ++end;
+    if (ends == textcodec::LineEnds::CrLf && end < text.size() && text[end] == '\n' && text[end - 1] == '\r')
+        ++end;
+    return end;
+}
+
 }  // namespace
 
 Match findExact(std::string_view text, Place from, std::string_view needle, textcodec::LineEnds ends)
@@ -107,65 +120,45 @@ std::string canonicalNeedle(const char* bytes, size_t n, textcodec::LineEnds end
     return out;
 }
 
-FoldedText::FoldedText(std::string_view text, textcodec::LineEnds ends)
-    : ends_(ends)
-{
-    folded_.reserve(text.size());
-    // Folded a stretch at a time, each ending on a character boundary.
-    size_t byte = 0;
-    while (byte < text.size()) {
-        checkpoints_.push_back({byte, folded_.size()});
-        size_t end = std::min(byte + kCheckpointEvery, text.size());
-        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-            ++end;
-        // A CR LF line end stays in one stretch.
-        if (ends == textcodec::LineEnds::CrLf && end < text.size() && text[end] == '\n' && text[end - 1] == '\r')
-            ++end;
-        casefold::foldText(text.substr(byte, end - byte), ends, folded_);
-        byte = end;
-    }
-}
-
-size_t FoldedText::foldedOffset(std::string_view text, size_t byte) const
-{
-    auto it = std::upper_bound(checkpoints_.begin(), checkpoints_.end(), byte,
-                               [](size_t b, const Checkpoint& c) { return b < c.byte; });
-    if (it == checkpoints_.begin())
-        return 0;
-    --it;
-    Walker w{text, ends_, it->byte, 0, it->folded};
-    while (w.byte < byte) {
-        w.skipAscii(byte);
-        if (w.byte >= byte)
-            break;
-        const textcodec::CharSpan c = textcodec::charAt(text.data() + w.byte, text.size() - w.byte, ends_);
-        w.folded += casefold::foldedSize(c);
-        w.byte += c.bytes;
-    }
-    return w.folded;
-}
-
-Match FoldedText::find(std::string_view text, Place from, std::string_view needle) const
+Match findFolded(std::string_view text, Place from, std::string_view needle, textcodec::LineEnds ends)
 {
     std::string key;
-    casefold::foldText(needle, ends_, key);
-    if (key.empty())
+    casefold::foldText(needle, ends, key);
+    if (key.empty() || from.byte >= text.size())
         return {};
-    Walker w{text, ends_, from.byte, from.position, foldedOffset(text, from.byte)};
-    for (size_t at = w.folded;;) {
-        const char* hit = searchBytes(folded_, at, key);
-        if (!hit)
-            return {};
-        const size_t c = static_cast<size_t>(hit - folded_.data());
-        w.advanceFoldedTo(c);
-        if (w.folded == c) {
-            Walker end = w;
-            end.advanceFoldedTo(c + key.size());
-            if (end.folded == c + key.size())
-                return {w.position, end.position - w.position};
+    // The buffer holds the folding of one stretch, after the last
+    // key.size() - 1 folded bytes of the stretch before it, so that a match
+    // across the seam is found too. Folded offsets count from `from`.
+    const size_t carryMax = key.size() - 1;
+    // Not cleared: only what was written is read.
+    std::unique_ptr<char[]> buffer(new char[carryMax + casefold::kGrowth * (kStretch + 8)]);
+    size_t filled = 0;          // bytes in the buffer
+    size_t bufferStart = 0;     // folded offset of buffer[0]
+    Walker w{text, ends, from.byte, from.position, 0};
+    for (size_t byte = from.byte; byte < text.size();) {
+        const size_t end = stretchEnd(text, byte, ends);
+        const size_t carry = std::min(filled, carryMax);
+        std::memmove(buffer.get(), buffer.get() + filled - carry, carry);
+        bufferStart += filled - carry;
+        filled = carry + casefold::foldInto(text.data() + byte, end - byte, ends, buffer.get() + carry);
+        const std::string_view folded(buffer.get(), filled);
+        for (size_t at = 0;;) {
+            const char* hit = searchBytes(folded, at, key);
+            if (!hit)
+                break;
+            const size_t c = bufferStart + static_cast<size_t>(hit - buffer.get());
+            w.advanceFoldedTo(c);
+            if (w.folded == c) {
+                Walker endOfMatch = w;
+                endOfMatch.advanceFoldedTo(c + key.size());
+                if (endOfMatch.folded == c + key.size())
+                    return {w.position, endOfMatch.position - w.position};
+            }
+            at = static_cast<size_t>(hit - buffer.get()) + 1;
         }
-        at = c + 1;
+        byte = end;
     }
+    return {};
 }
 
 }  // namespace textsearch

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace textsearch {
 
@@ -31,27 +30,9 @@ Match findExact(std::string_view text, Place from, std::string_view needle, text
 // The needle as the text would hold it: a bare LF is a CR LF in CR LF text.
 std::string canonicalNeedle(const char* bytes, size_t n, textcodec::LineEnds ends);
 
-// The text folded for searching without case, with checkpoints that map
-// byte offsets of the text to offsets of the folding. Built once per text
-// and kept until the text changes.
-class FoldedText {
-public:
-    FoldedText(std::string_view text, textcodec::LineEnds ends);
-
-    // As findExact, comparing the full case foldings of both texts; text
-    // must be the text this was built from.
-    Match find(std::string_view text, Place from, std::string_view needle) const;
-
-private:
-    struct Checkpoint {
-        size_t byte;
-        size_t folded;
-    };
-    size_t foldedOffset(std::string_view text, size_t byte) const;
-
-    textcodec::LineEnds ends_;
-    std::string folded_;
-    std::vector<Checkpoint> checkpoints_;
-};
+// As findExact, comparing the full case foldings of both texts. The text
+// is folded a stretch at a time as the search goes, into a buffer that stays
+// in the processor's cache: nothing is kept, nothing large is allocated.
+Match findFolded(std::string_view text, Place from, std::string_view needle, textcodec::LineEnds ends);
 
 }  // namespace textsearch

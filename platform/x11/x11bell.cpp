@@ -53,13 +53,20 @@ bool ringBell(unsigned pitch, unsigned duration)
     xcb_connection_t* c = connection();
     if (!c || !xkbReady(c))
         return false;
-    // Pitch and duration given with the request change the bell for this
-    // ring only: the server restores the keyboard's settings right after,
-    // so no other program ever sees them changed.
+    // The bell request sets the keyboard's bell pitch and duration to the
+    // ones it carries and leaves them so: put the user's back right after.
+    // The server takes the tone's values when it handles the request, so
+    // restoring them does not cut the tone short.
+    std::unique_ptr<xcb_get_keyboard_control_reply_t, decltype(&std::free)> before(
+        xcb_get_keyboard_control_reply(c, xcb_get_keyboard_control(c), nullptr), &std::free);
     const auto p = static_cast<int16_t>(std::min(pitch, 32767u));
     const auto d = static_cast<int16_t>(std::min(duration, 32767u));
     xcb_void_cookie_t cookie = xcb_xkb_bell_checked(c, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_BELL_CLASS_DFLT_XI_CLASS,
                                                     XCB_XKB_ID_DFLT_XI_ID, 0, 0, 0, p, d, XCB_NONE, XCB_NONE);
+    if (before) {
+        const uint32_t values[] = {before->bell_pitch, before->bell_duration};
+        xcb_change_keyboard_control(c, XCB_KB_BELL_PITCH | XCB_KB_BELL_DURATION, values);
+    }
     std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(xcb_request_check(c, cookie), &std::free);
     return !error;
 }

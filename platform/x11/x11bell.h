@@ -3,9 +3,9 @@
 
 namespace pmx11 {
 
-// Rings the keyboard bell through XKB with this pitch and duration for this
-// ring only: the server puts the bell's own settings back after it. False
-// when there is no X server or it has no XKB, and nothing rang.
+// Rings the keyboard bell through XKB with this pitch and duration, then
+// puts the keyboard's own bell pitch and duration back. False when there is
+// no X server or it has no XKB, and nothing rang.
 bool ringBell(unsigned pitch, unsigned duration);
 
 }  // namespace pmx11
