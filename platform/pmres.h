@@ -1,4 +1,4 @@
-// Resources linked into the program: menu templates and icons.
+// Resources linked into the program: menu and dialog templates and icons.
 // The program's resources/ defines g_pmResources.
 #pragma once
 
@@ -24,7 +24,35 @@ struct ICONTEMPLATE {
     const char* const* xpm;             // the image in XPM form
 };
 
-struct DLGTEMPLATEDEF;
+// A presentation parameter a dialog window starts with.
+struct DLGPRESPARAM {
+    ULONG id;           // PP_*
+    ULONG value;        // a colour, 0x00RRGGBB
+    PCSZ text;          // or a text (a font's "points.face"); null for a value
+};
+
+// One window of a dialog template. Positions and sizes are in dialog units
+// (x: a quarter of the dialog font's average character width, y: an eighth
+// of its character height), origin at the lower left: for the dialog, of
+// its owner (or the screen); for a control, of the dialog's inside.
+struct DLGITEMDEF {
+    PCSZ className;     // WC_* of a control; WC_FRAME for the dialog
+    PCSZ text;          // "~" marks the mnemonic; "#n" names icon n (SS_ICON)
+    ULONG style;        // WS_* and the class's own styles
+    USHORT id;
+    SHORT x, y, cx, cy;
+    ULONG flCreate;     // the dialog's FCF_* frame controls
+    const DLGPRESPARAM* presParams;
+    size_t presParamCount;
+};
+
+// A dialog: its frame, then its controls in creation and tab order.
+struct DLGTEMPLATEDEF {
+    ULONG id;
+    DLGITEMDEF dialog;
+    const DLGITEMDEF* items;
+    size_t count;
+};
 
 struct PMRESOURCES {
     const MENUTEMPLATE* const* menus;

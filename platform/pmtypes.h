@@ -52,6 +52,7 @@ inline HWND HWNDFROMMP(MPARAM mp) { return LONGFROMMP(mp); }
 inline void* PVOIDFROMMP(MPARAM mp) { return mp; }
 inline MRESULT MRFROMLONG(uintptr_t l) { return MPFROMLONG(l); }
 inline MRESULT MRFROMSHORT(uint16_t s) { return MPFROMSHORT(s); }
+inline MRESULT MRFROM2SHORT(uint16_t s1, uint16_t s2) { return MPFROM2SHORT(s1, s2); }
 inline MRESULT MRFROMP(const void* p) { return const_cast<void*>(p); }
 inline ULONG LONGFROMMR(MRESULT mr) { return LONGFROMMP(mr); }
 inline USHORT SHORT1FROMMR(MRESULT mr) { return SHORT1FROMMP(mr); }

@@ -43,6 +43,7 @@ constexpr ULONG CS_SIZEREDRAW = 0x00000004;
 
 constexpr ULONG FS_MOUSEALIGN = 0x00000004;
 constexpr ULONG FS_DLGBORDER = 0x00000080;
+constexpr ULONG FS_SCREENALIGN = 0x00000200;    // a dialog's position is on the screen, not its owner
 
 // ---- messages -------------------------------------------------------------
 constexpr ULONG WM_NULL = 0x0000;
@@ -274,6 +275,7 @@ constexpr SHORT MIT_END = -1;          // MM_INSERTITEM: append
 constexpr SHORT MIT_ERROR = -1;        // MM_ITEMIDFROMPOSITION: no such position
 
 // Where a WM_COMMAND came from (low half of mp2).
+constexpr USHORT CMDSRC_OTHER = 0;
 constexpr USHORT CMDSRC_PUSHBUTTON = 1;
 constexpr USHORT CMDSRC_MENU = 2;
 
@@ -283,6 +285,68 @@ constexpr ULONG PU_VCONSTRAIN = 0x0004;
 constexpr ULONG PU_MOUSEBUTTON1 = 0x0040;
 constexpr ULONG PU_MOUSEBUTTON2 = 0x0080;
 constexpr ULONG PU_KEYBOARD = 0x0200;
+
+// ---- dialogs --------------------------------------------------------------
+constexpr USHORT DID_OK = 1;
+constexpr USHORT DID_CANCEL = 2;
+constexpr USHORT DID_ERROR = 0xFFFF;
+
+// ---- buttons (WC_BUTTON) ----------------------------------------------------
+constexpr ULONG BS_PUSHBUTTON = 0;
+constexpr ULONG BS_CHECKBOX = 1;
+constexpr ULONG BS_AUTOCHECKBOX = 2;
+constexpr ULONG BS_RADIOBUTTON = 3;
+constexpr ULONG BS_AUTORADIOBUTTON = 4;
+constexpr ULONG BS_PRIMARYSTYLES = 0x000F;
+constexpr ULONG BS_DEFAULT = 0x0400;
+
+constexpr ULONG BM_CLICK = 0x0120;
+constexpr ULONG BM_QUERYCHECKINDEX = 0x0121;
+constexpr ULONG BM_QUERYCHECK = 0x0124;
+constexpr ULONG BM_SETCHECK = 0x0125;
+constexpr ULONG BM_SETDEFAULT = 0x0127;
+
+constexpr USHORT BN_CLICKED = 1;
+
+// ---- static controls (WC_STATIC) ---------------------------------------------
+constexpr ULONG SS_TEXT = 0x0001;
+constexpr ULONG SS_GROUPBOX = 0x0002;
+constexpr ULONG SS_ICON = 0x0003;
+constexpr ULONG SS_TYPEMASK = 0x000F;
+
+// Text layout of static texts.
+constexpr ULONG DT_LEFT = 0x0000;
+constexpr ULONG DT_CENTER = 0x0100;
+constexpr ULONG DT_RIGHT = 0x0200;
+constexpr ULONG DT_TOP = 0x0000;
+constexpr ULONG DT_VCENTER = 0x0400;
+constexpr ULONG DT_BOTTOM = 0x0800;
+constexpr ULONG DT_WORDBREAK = 0x4000;
+
+// ---- entry fields (WC_ENTRYFIELD) -------------------------------------------
+constexpr ULONG ES_LEFT = 0x0000;
+constexpr ULONG ES_AUTOSCROLL = 0x0004;
+constexpr ULONG ES_MARGIN = 0x0008;
+constexpr ULONG ES_READONLY = 0x0040;
+
+constexpr ULONG EM_QUERYCHANGED = 0x0140;
+constexpr ULONG EM_QUERYSEL = 0x0141;
+constexpr ULONG EM_SETSEL = 0x0142;
+constexpr ULONG EM_SETTEXTLIMIT = 0x0143;
+
+constexpr USHORT EN_SETFOCUS = 0x0001;
+constexpr USHORT EN_KILLFOCUS = 0x0002;
+constexpr USHORT EN_CHANGE = 0x0004;
+
+// ---- combo boxes (WC_COMBOBOX), which also take the list box's LM_* ------------
+constexpr ULONG CBS_SIMPLE = 0x0001;
+constexpr ULONG CBS_DROPDOWN = 0x0002;
+constexpr ULONG CBS_DROPDOWNLIST = 0x0004;
+
+constexpr ULONG CBM_SHOWLIST = 0x0170;
+constexpr ULONG CBM_ISLISTSHOWING = 0x0173;
+
+constexpr USHORT CBN_LBSELECT = 0x0003;
 
 // ---- message boxes --------------------------------------------------------
 constexpr ULONG MB_OK = 0x0000;
@@ -411,6 +475,28 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID value);
 ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbBuf, PVOID buffer, ULONG fs);
 BOOL WinRemovePresParam(HWND hwnd, ULONG id);
 LONG WinQuerySysValue(HWND desktop, LONG index);
+
+// ---- enabling and the input focus -----------------------------------------
+BOOL WinEnableWindow(HWND hwnd, BOOL enable);
+BOOL WinIsWindowEnabled(HWND hwnd);
+BOOL WinSetFocus(HWND desktop, HWND hwnd);
+HWND WinQueryFocus(HWND desktop);
+
+// ---- dialogs --------------------------------------------------------------
+// Builds dialog template id from the program's resources (module
+// NULLHANDLE) and sends it WM_INITDLG(focus window, createParams). The
+// dialog's position is relative to its owner's origin unless its style
+// has FS_SCREENALIGN or the owner is the desktop.
+HWND WinLoadDlg(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id, PVOID createParams);
+// Shows and activates the dialog, disables its owner (unless that is the
+// desktop) and runs a message loop until WinDismissDlg; returns its result.
+ULONG WinProcessDlg(HWND dialog);
+BOOL WinDismissDlg(HWND dialog, ULONG result);
+// WinLoadDlg, WinProcessDlg and WinDestroyWindow in one; DID_ERROR when
+// the dialog cannot be built.
+ULONG WinDlgBox(HWND parent, HWND owner, PFNWP proc, HMODULE module, ULONG id, PVOID createParams);
+MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT WinSendDlgItemMsg(HWND dialog, ULONG id, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // ---- frames ---------------------------------------------------------------
 HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, PULONG createFlags, PCSZ clientClass, PCSZ title,

@@ -58,6 +58,27 @@ constexpr unsigned short CMD_INVERTSELECTION = 47;
 constexpr unsigned long ID_MAINMENU = 1;
 constexpr unsigned long ID_NOTEMENU = 2;
 constexpr unsigned long ID_ICON = 1;
+constexpr unsigned long ID_OUTPUTDIALOG = 1;
+constexpr unsigned long ID_FINDDIALOG = 2;
+constexpr unsigned long ID_ABOUTDIALOG = 3;
+
+// Output dialog (dialog 1) controls; Cancel is DID_CANCEL.
+constexpr unsigned short IDC_OUTPUT_FILE = 48;
+constexpr unsigned short IDC_OUTPUT_FILENAME = 49;
+constexpr unsigned short IDC_OUTPUT_FIND = 50;
+constexpr unsigned short IDC_OUTPUT_DEVICE = 51;
+constexpr unsigned short IDC_OUTPUT_DEVICELIST = 52;
+constexpr unsigned short IDC_OUTPUT_HEADLINE = 53;
+constexpr unsigned short IDC_OUTPUT_OUTPUT = 54;
+
+// Product information box (dialog 3) controls.
+constexpr unsigned short IDC_ABOUT_ICON = 101;
+constexpr unsigned short IDC_ABOUT_NAME = 102;
+constexpr unsigned short IDC_ABOUT_WHAT = 103;
+constexpr unsigned short IDC_ABOUT_LINE1 = 104;
+constexpr unsigned short IDC_ABOUT_LINE2 = 105;
+constexpr unsigned short IDC_ABOUT_LINE3 = 106;
+constexpr unsigned short IDC_ABOUT_OK = 107;
 
 // Child window ids.
 constexpr unsigned long ID_NOTEEDIT = 1;

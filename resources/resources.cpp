@@ -1,15 +1,19 @@
 // The program's resources as the platform finds them.
 #include "platform/pmres.h"
+#include "resources/dialogs.h"
 #include "resources/icon.h"
 #include "resources/ids.h"
 #include "resources/menus.h"
+
+#include <iterator>
 
 namespace {
 
 const ICONTEMPLATE velkoIcon{ID_ICON, g_velkoIconXpm};
 const MENUTEMPLATE* const menus[] = {&g_mainMenuTemplate, &g_noteMenuTemplate};
 const ICONTEMPLATE* const icons[] = {&velkoIcon};
+const DLGTEMPLATEDEF* const dialogs[] = {&g_outputDialogTemplate, &g_aboutDialogTemplate};
 
 }  // namespace
 
-const PMRESOURCES g_pmResources{menus, 2, icons, 1, nullptr, 0};
+const PMRESOURCES g_pmResources{menus, 2, icons, 1, dialogs, std::size(dialogs)};

@@ -51,6 +51,18 @@ QWidget* openPopupMenu();               // the QMenu on the screen, or null
 void onTrackRect(std::function<void()> started);
 QWidget* trackingWidget();
 
+// ---- dialogs --------------------------------------------------------------
+struct DialogSeen {
+    HWND hwnd;
+    HWND owner;
+    ULONG id;                           // the dialog's window id (its template's)
+    std::string title;
+};
+// Called once each dialog's own message loop (WinProcessDlg) runs; the test
+// then drives the dialog with real input or messages, and ends it.
+void onDialog(std::function<void(const DialogSeen&)> started);
+const std::vector<DialogSeen>& dialogs();
+
 // ---- task list --------------------------------------------------------------
 struct SwitchEntrySeen {
     HSWITCH handle;

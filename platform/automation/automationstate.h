@@ -12,6 +12,8 @@ struct AutomationState {
     std::vector<PopupMenuSeen> popups;
     std::function<void()> trackStarted;
     std::vector<BeepSeen> beeps;
+    std::function<void(const DialogSeen&)> dialogStarted;
+    std::vector<DialogSeen> dialogs;
 };
 
 AutomationState& state();

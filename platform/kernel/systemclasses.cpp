@@ -14,6 +14,10 @@ void ensureSystemClasses()
     pmclasses::registerMle();
     pmclasses::registerListBox();
     pmclasses::registerMenu();
+    pmclasses::registerButton();
+    pmclasses::registerStatic();
+    pmclasses::registerEntryField();
+    pmclasses::registerComboBox();
 }
 
 }  // namespace pmcore

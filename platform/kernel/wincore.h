@@ -30,6 +30,8 @@ struct WindowClass {
 // Private state of a control, kept behind its handle.
 struct ControlState {
     virtual ~ControlState() = default;
+    // WinSetWindowText changed rec.text: the control shows it (and may cut it).
+    virtual void textSet(WindowRecord& rec) { (void)rec; }
 };
 
 struct WindowRecord {
@@ -86,6 +88,10 @@ struct FrameHooks {
 };
 bool isFrame(const WindowRecord& rec);
 FrameHooks& frameHooks();
+
+// The input focus as PM keeps it; Qt's focus follows it, and a focus the
+// user gives a control with the mouse is reported back here.
+void noteFocus(HWND hwnd);
 
 // Processes pending Qt events and queued messages without blocking.
 void processPending();

@@ -177,6 +177,8 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
         if (!pw)
             w->setAttribute(Qt::WA_DontShowOnScreen, parent == HWND_OBJECT);
         w->hide();
+        if (style & WS_DISABLED)
+            w->setEnabled(false);
     }
 
     HWND hwnd = rec.hwnd;
@@ -442,6 +444,8 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text)
     if (!rec)
         return FALSE;
     rec->text = text ? text : "";
+    if (rec->control)
+        rec->control->textSet(*rec);
     if (QWidget* w = rec->widget.data())
         w->setWindowTitle(QString::fromUtf8(rec->text.c_str()));
     if (pmcore::frameHooks().textChanged)
