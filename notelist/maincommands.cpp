@@ -1,4 +1,5 @@
 // The main menu's commands over the list's selection.
+#include "find/finddialog.h"
 #include "note/note.h"
 #include "note/notewindow.h"
 #include "notelist/notelistwindow.h"
@@ -54,6 +55,10 @@ void NoteListWindow::dispatchCommand(USHORT command)
         break;
     case CMD_SAVEALL:
         store->saveAll();
+        break;
+    case CMD_SEL_FIND:
+        // Every note is searched; the selection plays no part.
+        store->findDialog->run();
         break;
     case CMD_TITLEBAR_ON: case CMD_TITLEBAR_OFF: case CMD_VSCROLL_ON: case CMD_VSCROLL_OFF:
     case CMD_HSCROLL_ON: case CMD_HSCROLL_OFF: case CMD_TASKLIST_YES: case CMD_TASKLIST_NO:

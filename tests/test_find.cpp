@@ -12,6 +12,19 @@
 #include "platform/pm.h"
 #include "store/notestore.h"
 
+#include "find/finddialog.h"
+#include "notelist/notelistwindow.h"
+#include "platform/kernel/wincore.h"
+#include "resources/ids.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSettings>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +130,7 @@ TEST_F(FindStepTest, StepsFollowTheCursorThroughAllNotes)
             EXPECT_EQ(store()->findInNotes(st.first), st.result);
             if (st.result) {
                 EXPECT_EQ(store()->searchSlot, st.slot);
+
                 Note* note = store()->slots[st.slot];
                 ASSERT_NE(note, nullptr);
                 EXPECT_EQ(selection(note, MLFQS_MINSEL), static_cast<ULONG>(st.from));
@@ -134,9 +148,10 @@ TEST_F(FindStepTest, StepsFollowTheCursorThroughAllNotes)
         }
         for (size_t i = 0; i < s.textsAfter.size(); ++i)
             EXPECT_EQ(text(store()->slots[i]), s.textsAfter[i]);
-        if (s.textsAfter.empty())
+        if (s.textsAfter.empty()) {
             for (size_t i = 0; i < s.notes.size(); ++i)
                 EXPECT_EQ(text(store()->slots[i]), s.notes[i].text);
+        }
         shutdown();
         emptyDir();
     }
@@ -193,6 +208,268 @@ TEST_F(FindStepTest, TheCursorFollowsSlotsThroughDeletionsNewNotesAndEdits)
     ASSERT_EQ(store()->findInNotes(0), 1);
     EXPECT_EQ(store()->slots[store()->searchSlot], n3);
     EXPECT_TRUE(pmauto::beeps().empty());
+}
+
+// ---- the dialog ---------------------------------------------------------
+
+void sendKey(HWND hwnd, int key, const QString& text = {})
+{
+    QWidget* w = pmcore::widgetOf(hwnd);
+    ASSERT_NE(w, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// Keys go where the user's keys go: to the window with the focus.
+void keyToFocus(int key) { sendKey(WinQueryFocus(HWND_DESKTOP), key); }
+
+void typeToFocus(const QString& text)
+{
+    for (QChar c : text)
+        sendKey(WinQueryFocus(HWND_DESKTOP), c.toUpper().unicode(), QString(c));
+}
+
+std::string textOf(HWND dialog, USHORT id)
+{
+    char buf[256] = {};
+    WinQueryWindowText(WinWindowFromID(dialog, id), sizeof(buf), buf);
+    return buf;
+}
+
+USHORT checkOf(HWND dialog, USHORT id)
+{
+    return SHORT1FROMMR(WinSendDlgItemMsg(dialog, id, BM_QUERYCHECK, nullptr, nullptr));
+}
+
+void click(HWND dialog, USHORT id)
+{
+    auto* b = qobject_cast<QAbstractButton*>(pmcore::widgetOf(WinWindowFromID(dialog, id)));
+    ASSERT_NE(b, nullptr);
+    b->click();
+}
+
+BOOL nextEnabled(HWND dialog) { return WinIsWindowEnabled(WinWindowFromID(dialog, IDC_FIND_NEXT)); }
+
+// Gives the focus to a field with its whole text selected, as tabbing to it does.
+void focusField(HWND dialog, USHORT id)
+{
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(dialog, id));
+    WinSendDlgItemMsg(dialog, id, EM_SETSEL, MPFROM2SHORT(0, 64), nullptr);
+}
+
+class FindDialogTest : public FindStepTest {
+protected:
+    // "~Find..." from the main menu; drive acts as the user while the dialog
+    // runs and must end it. Returns FindDialog::run's result through a
+    // direct call when asked, else -1.
+    void openFind(const std::function<void(HWND)>& drive)
+    {
+        pmauto::onDialog([&](const pmauto::DialogSeen& d) {
+            EXPECT_EQ(d.id, ID_FINDDIALOG);
+            EXPECT_EQ(d.title, "Find");
+            drive(d.hwnd);
+        });
+        WinSendMsg(list()->client, WM_COMMAND, MPFROMSHORT(CMD_SEL_FIND), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        pmauto::onDialog(nullptr);
+        EXPECT_EQ(store()->findDialog->hwnd, 0u) << "the dialog is gone once it ends";
+    }
+};
+
+TEST_F(FindDialogTest, FirstUseShowsTheDefaultsWithTheSearchTextSelected)
+{
+    startWith({{"a note"}});
+    bool ran = false;
+    openFind([&](HWND d) {
+        ran = true;
+        EXPECT_EQ(textOf(d, IDC_FIND_TEXT), "Windows");
+        EXPECT_EQ(textOf(d, IDC_FIND_REPLACETEXT), "OS/2 Warp");
+        EXPECT_EQ(checkOf(d, IDC_FIND_REPLACE), 0);
+        EXPECT_EQ(checkOf(d, IDC_FIND_CASESENSITIVE), 0);
+        EXPECT_TRUE(nextEnabled(d));
+        EXPECT_TRUE(WinIsWindowEnabled(WinWindowFromID(d, IDC_FIND_REPLACETEXT)));
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(d, IDC_FIND_TEXT));
+        auto* field = qobject_cast<QLineEdit*>(pmcore::widgetOf(WinWindowFromID(d, IDC_FIND_TEXT)));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->selectedText(), "Windows");
+        // The notes and the main window stay usable: the dialog's owner is
+        // the desktop.
+        EXPECT_TRUE(WinIsWindowEnabled(list()->frame));
+        EXPECT_TRUE(WinIsWindowEnabled(store()->slots[0]->window->frame));
+        keyToFocus(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(ran);
+}
+
+// However the dialog ends, what is in its controls is stored, and the
+// next opening (and the next start) shows it; the result is 0.
+TEST_F(FindDialogTest, TheControlsAreStoredOnCancelEscapeAndClose)
+{
+    struct Case {
+        const char* way;
+        std::function<void(HWND)> close;
+    };
+    const Case cases[] = {
+        {"Cancel", [](HWND d) { click(d, DID_CANCEL); }},
+        {"Escape", [](HWND) { keyToFocus(Qt::Key_Escape); }},
+        {"Close", [](HWND d) { WinSendMsg(d, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        startWith({{"a note"}});
+        const std::string typed = std::string("typed before ") + c.way;
+        pmauto::onDialog([&](const pmauto::DialogSeen& seen) {
+            HWND d = seen.hwnd;
+            typeToFocus(QString::fromStdString(typed));
+            click(d, IDC_FIND_REPLACE);
+            focusField(d, IDC_FIND_REPLACETEXT);
+            typeToFocus("with");
+            click(d, IDC_FIND_CASESENSITIVE);
+            c.close(d);
+        });
+        EXPECT_EQ(store()->findDialog->run(), 0);
+        pmauto::onDialog(nullptr);
+        EXPECT_EQ(std::string(g_profile->getString(SET_FIND_TEXT)), typed);
+        EXPECT_EQ(std::string(g_profile->getString(SET_FIND_REPLACETEXT)), "with");
+        EXPECT_EQ(g_profile->getFlag(SET_FIND_REPLACE), 1);
+        EXPECT_EQ(g_profile->getFlag(SET_FIND_CASESENSITIVE), 1);
+        restart();
+        openFind([&](HWND d) {
+            EXPECT_EQ(textOf(d, IDC_FIND_TEXT), typed);
+            EXPECT_EQ(textOf(d, IDC_FIND_REPLACETEXT), "with");
+            EXPECT_EQ(checkOf(d, IDC_FIND_REPLACE), 1);
+            EXPECT_EQ(checkOf(d, IDC_FIND_CASESENSITIVE), 1);
+            click(d, DID_CANCEL);
+        });
+        shutdown();
+        emptyDir();
+    }
+}
+
+TEST_F(FindDialogTest, FieldsTakeSixtyFourCharactersAndNoMore)
+{
+    startWith({{"a note"}});
+    const std::string sixtyFour(64, 'q');
+    openFind([&](HWND d) {
+        for (USHORT id : {IDC_FIND_TEXT, IDC_FIND_REPLACETEXT}) {
+            SCOPED_TRACE(id);
+            focusField(d, id);
+            typeToFocus(QString::fromStdString(sixtyFour + "z"));
+            EXPECT_EQ(textOf(d, id), sixtyFour);
+        }
+        click(d, DID_CANCEL);
+    });
+    EXPECT_EQ(std::string(g_profile->getString(SET_FIND_TEXT)), sixtyFour);
+    EXPECT_EQ(std::string(g_profile->getString(SET_FIND_REPLACETEXT)), sixtyFour);
+    // A stored text of 64 characters comes back whole.
+    openFind([&](HWND d) {
+        EXPECT_EQ(textOf(d, IDC_FIND_TEXT), sixtyFour);
+        click(d, DID_CANCEL);
+    });
+}
+
+// Enter in either field presses the default button, "Do first": with
+// replacing on, each press replaces the first remaining occurrence.
+TEST_F(FindDialogTest, EnterRunsDoFirstAgainAndAgain)
+{
+    startWith({{"ab ab ab"}});
+    Note* note = store()->slots[0];
+    openFind([&](HWND d) {
+        typeToFocus("ab");
+        click(d, IDC_FIND_REPLACE);
+        focusField(d, IDC_FIND_REPLACETEXT);
+        typeToFocus("X");
+        const char* after[] = {"X ab ab", "X X ab", "X X X"};
+        for (const char* expected : after) {
+            keyToFocus(Qt::Key_Return);
+            EXPECT_EQ(text(note), expected);
+            EXPECT_TRUE(nextEnabled(d));
+        }
+        EXPECT_TRUE(pmauto::beeps().empty());
+        focusField(d, IDC_FIND_TEXT);
+        keyToFocus(Qt::Key_Return);
+        EXPECT_EQ(pmauto::beeps().size(), 1u);
+        EXPECT_FALSE(nextEnabled(d));
+        click(d, DID_CANCEL);
+    });
+    EXPECT_EQ(text(note), "X X X");
+}
+
+// A miss disables "Do next"; a found match enables it again; a new opening
+// starts with it enabled, and the exhausted cursor beeps at once there.
+TEST_F(FindDialogTest, DoNextFollowsTheLastStepAndTheCursorOutlivesTheDialog)
+{
+    startWith({{"one Windows"}, {"two windows"}});
+    openFind([&](HWND d) {
+        struct Press {
+            USHORT button;
+            bool found;
+        };
+        const Press presses[] = {{IDC_FIND_FIRST, true}, {IDC_FIND_NEXT, true}, {IDC_FIND_NEXT, false},
+                                 {IDC_FIND_FIRST, true}, {IDC_FIND_NEXT, true}, {IDC_FIND_NEXT, false}};
+        size_t beeps = 0;
+        for (const Press& p : presses) {
+            click(d, p.button);
+            beeps += p.found ? 0 : 1;
+            EXPECT_EQ(pmauto::beeps().size(), beeps);
+            EXPECT_EQ(nextEnabled(d), p.found ? TRUE : FALSE);
+        }
+        click(d, DID_CANCEL);
+    });
+    Note* second = store()->slots[1];
+    WinSendMsg(second->window->edit, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
+    openFind([&](HWND d) {
+        EXPECT_TRUE(nextEnabled(d));
+        click(d, IDC_FIND_NEXT);
+        EXPECT_EQ(pmauto::beeps().size(), 3u);
+        EXPECT_FALSE(nextEnabled(d));
+        EXPECT_EQ(WinSendMsg(second->window->edit, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MAXSEL), nullptr), nullptr)
+            << "nothing was selected";
+        click(d, IDC_FIND_FIRST);
+        EXPECT_TRUE(nextEnabled(d));
+        EXPECT_EQ(store()->searchSlot, 0);
+        click(d, DID_CANCEL);
+    });
+}
+
+// Letters beyond ASCII match by their case folding, and exactly the matched
+// characters are selected.
+TEST_F(FindDialogTest, NonAsciiMatchesSelectExactlyTheMatchedCharacters)
+{
+    startWith({{"Viele Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80 und GR\xC3\x9CSSE!"}});
+    auto* edit = qobject_cast<QPlainTextEdit*>(pmcore::widgetOf(store()->slots[0]->window->edit));
+    ASSERT_NE(edit, nullptr);
+    std::vector<QString> selected;
+    openFind([&](HWND d) {
+        typeToFocus(QString::fromUtf8("gr\xC3\xBCsse"));
+        click(d, IDC_FIND_FIRST);
+        selected.push_back(edit->textCursor().selectedText());
+        click(d, IDC_FIND_NEXT);
+        selected.push_back(edit->textCursor().selectedText());
+        click(d, DID_CANCEL);
+    });
+    EXPECT_EQ(selected, (std::vector<QString>{QString::fromUtf8("Gr\xC3\xBC\xC3\x9F" "e"), "GR\xC3\x9CSSE"}));
+    EXPECT_EQ(std::string(g_profile->getString(SET_FIND_TEXT)), "gr\xC3\xBCsse");
+}
+
+TEST_F(FindDialogTest, ASecondFindBringsTheOpenDialogToTheFront)
+{
+    startWith({{"a note"}});
+    size_t opened = 0;
+    openFind([&](HWND d) {
+        opened = pmauto::dialogs().size();
+        HWND note = store()->slots[0]->window->frame;
+        WinSetWindowPos(note, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
+        ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), note);
+        WinSendMsg(list()->client, WM_COMMAND, MPFROMSHORT(CMD_SEL_FIND), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+        EXPECT_EQ(pmauto::dialogs().size(), opened) << "no second dialog";
+        EXPECT_EQ(store()->findDialog->hwnd, d);
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), d);
+        EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), d);
+        click(d, DID_CANCEL);
+    });
+    EXPECT_GT(opened, 0u);
 }
 
 }  // namespace
