@@ -347,6 +347,21 @@ TEST_F(FindDialogTest, TheControlsAreStoredOnCancelEscapeAndClose)
     }
 }
 
+// The program ending while the dialog is open (the main menu's "E~xit")
+// ends the dialog too, and what was typed is kept.
+TEST_F(FindDialogTest, ExitingWhileTheDialogIsOpenKeepsItsControls)
+{
+    startWith({{"a note"}});
+    openFind([&](HWND) {
+        typeToFocus("typed, then exit");
+        WinSendMsg(list()->client, WM_COMMAND, MPFROMSHORT(CMD_EXIT), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+    });
+    EXPECT_TRUE(pmauto::quitPosted());
+    shutdown();
+    QSettings ini(QString::fromStdString(path("velko.ini")), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("Find/Text").toString(), "typed, then exit");
+}
+
 TEST_F(FindDialogTest, FieldsTakeSixtyFourCharactersAndNoMore)
 {
     startWith({{"a note"}});
