@@ -526,6 +526,45 @@ TEST_F(MleTest, SearchFromLaterPositionsInLongFoldedTexts)
             EXPECT_EQ(sd.cchFound, 7);
         }
     }
+    // Stray continuation bytes are characters of their own, however many.
+    setTextFresh(mle, std::string(20000, '\x80') + "WINDOWS");
+    sd.iptStart = 0;
+    ASSERT_TRUE(send(mle, MLM_SEARCH, 0, MPFROMP(&sd)));
+    EXPECT_EQ(sd.iptStart, 40000);
+}
+
+// In the CR LF format a line end is one position and one CR LF pair, and
+// a search text may give it as LF or CR LF; half a pair is no match.
+TEST_F(MleTest, SearchInTheCrLfFormatTakesALineEndWhole)
+{
+    HWND mle = create();
+    send(mle, MLM_FORMAT, MPFROMLONG(MLFIE_WINFMT));
+    setText(mle, "one\r\ntwo\r\nthree");
+    struct Case {
+        const char* find;
+        ULONG flags;
+        IPT at;
+        USHORT length;
+    };
+    const Case cases[] = {
+        {"e\nt", MLFSEARCH_CASESENSITIVE, 2, 3}, {"E\r\nT", 0, 2, 3}, {"o\r\nt", 0, 6, 3},
+        {"\r", 0, -1, 0},   {"\n", 0, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.find);
+        MLE_SEARCHDATA sd{};
+        sd.cb = 26;
+        sd.pchFind = c.find;
+        sd.cchFind = static_cast<SHORT>(std::strlen(c.find));
+        sd.iptStart = 0;
+        sd.iptStop = -1;
+        const bool found = send(mle, MLM_SEARCH, MPFROMLONG(c.flags), MPFROMP(&sd)) != 0;
+        EXPECT_EQ(found, c.at >= 0);
+        if (found) {
+            EXPECT_EQ(sd.iptStart, c.at);
+            EXPECT_EQ(sd.cchFound, c.length);
+        }
+    }
 }
 
 // A selected match is scrolled into view; a search without selecting it

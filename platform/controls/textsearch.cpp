@@ -76,13 +76,24 @@ const char* searchBytes(std::string_view haystack, size_t from, std::string_view
         memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size()));
 }
 
-// The end of the stretch from byte: about kStretch bytes on, at the next
-// character boundary (never inside a character or a CR LF pair).
+// The end of the stretch from byte: kStretch bytes on, moved on to the end
+// of the character it cuts, if any (at most 3 bytes further). Every byte
+// that is no continuation byte starts a character (but the LF of a CR LF
+// pair); a continuation byte belongs to the character of the lead byte
+// before it when that character reaches it, and is one of its own else.
 size_t stretchEnd(std::string_view text, size_t byte, textcodec::LineEnds ends)
 {
     size_t end = std::min(byte + kStretch, text.size());
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
-        ++end;
+    if (end == text.size())
+        return end;
+    auto continuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    size_t lead = end;
+    while (lead > byte && end - lead < 3 && continuation(lead))
+        --lead;
+    if (lead < end && !continuation(lead)) {
+        const textcodec::CharSpan c = textcodec::charAt(text.data() + lead, text.size() - lead, ends);
+        end = std::max(end, lead + c.bytes);
+    }
     if (ends == textcodec::LineEnds::CrLf && end < text.size() && text[end] == '\n' && text[end - 1] == '\r')
         ++end;
     return end;
