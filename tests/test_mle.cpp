@@ -420,6 +420,7 @@ TEST_F(MleTest, SearchWithoutCaseFoldsUnicodeAndSelectsWholeCharacters)
         {"caf\xC3\x89 au lait", "\xC3\xA9", 0, true, 3, 1, "\xC3\x89"},
         {"caf\xC3\x89 au lait", "\xC3\xA9", cs, false, 0, 0, ""},
         {"2 \xE2\x84\xAA" "elvin", "kelvin", 0, true, 2, 6, "\xE2\x84\xAA" "elvin"},
+        {"x\xCE\x90\xCE\x90y", "\xCE\xB9\xCC\x88\xCC\x81Y", 0, true, 2, 2, "\xCE\x90y"},   // grows threefold
         {"\xF0\x9F\x98\x80 \xF0\x9F\x98\x80x", "X", 0, true, 5, 1, "x"},
         {"a\rb\x01" "c", "C", 0, true, 6, 1, "c"},
         {"\xFF" "A\xC3\xA4\xFF" "a", "\xFF" "a", 0, true, 0, 3, "\xFF" "A"},

@@ -67,12 +67,10 @@ size_t foldAsciiRun(const char* p, size_t n, char* out)
 
 }  // namespace
 
-size_t foldCharacter(char32_t cp, char* out)
+namespace {
+
+size_t foldWithIcu(char32_t cp, char* out)
 {
-    if (cp < 0x80) {
-        out[0] = asciiFold(static_cast<unsigned char>(cp));
-        return 1;
-    }
     UChar src[2];
     int32_t srcLength = 0;
     U16_APPEND_UNSAFE(src, srcLength, static_cast<UChar32>(cp));
@@ -96,6 +94,50 @@ size_t foldCharacter(char32_t cp, char* out)
     return bytes;
 }
 
+// The foldings of the two-byte characters (Latin, Greek, Cyrillic, ...),
+// made once: asking ICU for each character of a long text costs a hundred
+// times what reading it does.
+struct TwoByteFoldings {
+    struct Entry {
+        unsigned char length;
+        char bytes[kGrowth * 2];
+    };
+    Entry entries[0x800 - 0x80];
+
+    TwoByteFoldings()
+    {
+        for (char32_t cp = 0x80; cp < 0x800; ++cp) {
+            Entry& e = entries[cp - 0x80];
+            e.length = static_cast<unsigned char>(foldWithIcu(cp, e.bytes));
+        }
+    }
+};
+
+const TwoByteFoldings& twoByteFoldings()
+{
+    static const TwoByteFoldings table;
+    return table;
+}
+
+}  // namespace
+
+size_t foldCharacter(char32_t cp, char* out)
+{
+    if (cp < 0x80) {
+        out[0] = asciiFold(static_cast<unsigned char>(cp));
+        return 1;
+    }
+    if (cp < 0x800) {
+        const TwoByteFoldings::Entry& e = twoByteFoldings().entries[cp - 0x80];
+        std::memcpy(out, e.bytes, e.length);
+        return e.length;
+    }
+    // Most other characters (CJK, symbols) have no case at all.
+    if (!u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_CHANGES_WHEN_CASEFOLDED))
+        return putUtf8(cp, out);
+    return foldWithIcu(cp, out);
+}
+
 size_t foldedSize(const textcodec::CharSpan& c)
 {
     if (c.escaped || c.lineEnd || c.cp < 0x80)
@@ -114,6 +156,18 @@ size_t foldInto(const char* p, size_t n, textcodec::LineEnds ends, char* out)
         o += run;
         if (i >= n)
             break;
+        // A well-formed two-byte character, the commonest after ASCII, is
+        // never escaped: straight to its folding. The whole entry is copied;
+        // out has room, as the two bytes may grow to kGrowth * 2.
+        const auto lead = static_cast<unsigned char>(p[i]);
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && (static_cast<unsigned char>(p[i + 1]) & 0xC0) == 0x80) {
+            const char32_t cp = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(p[i + 1]) & 0x3Fu);
+            const TwoByteFoldings::Entry& e = twoByteFoldings().entries[cp - 0x80];
+            std::memcpy(out + o, e.bytes, sizeof(e.bytes));
+            o += e.length;
+            i += 2;
+            continue;
+        }
         const textcodec::CharSpan c = textcodec::charAt(p + i, n - i, ends);
         if (c.escaped) {
             out[o++] = p[i];
