@@ -177,10 +177,9 @@ size_t MleWidget::exportLength(int from, int to)
 
 int MleWidget::find(const char* bytes, size_t n, int from, int to, bool caseSensitive, int& length)
 {
-    // A search runs over the exported bytes, which are kept until the text
-    // changes, so that searching many notes costs little more than reading
-    // their bytes once.
-    // From the start, the document is not asked anything: after a scan of
+    // A search runs over the exported bytes, kept until the text changes, so
+    // that searching many notes costs little more than reading their bytes.
+    // From the start the document is not asked anything: after a scan of
     // many notes its structures are out of every cache, and asking would
     // cost more than reading the bytes.
     if (n == 0 || (from > 0 && from > textLength()))

@@ -35,7 +35,7 @@ public:
     // The first match of the bytes at or after from that ends at or before
     // to (to < 0: the end), or -1; length is set to the match's length.
     // Without case sensitivity both sides compare by their full Unicode case
-    // folding; bytes that are no UTF-8 compare as they are.
+    // folding; bytes that are not UTF-8 compare as they are.
     int find(const char* bytes, size_t n, int from, int to, bool caseSensitive, int& length);
     // Replaces the selection (or inserts at the cursor) as an edit.
     void replaceSelection(const char* bytes, size_t n);
