@@ -1,6 +1,8 @@
 // "Do first" over 512 notes of 64 KiB whose only match ends the last note,
 // beside a memmem scan of the same bytes in the same run, with and without
-// case sensitivity.
+// case sensitivity. The press goes to the running find dialog, as a click
+// on its button does: the settings are stored, the step runs, "Do next" is
+// enabled.
 //
 //   build/bench/find_bench [runs]      (default 9; QT_QPA_PLATFORM as you like)
 //
@@ -9,12 +11,12 @@
 // search without case). The others are the steady figures.
 #include "app/appprofile.h"
 #include "app/globals.h"
-#include "app/profile.h"
-#include "app/settings.h"
+#include "find/finddialog.h"
 #include "note/note.h"
 #include "note/notewindow.h"
 #include "platform/automation/automation.h"
 #include "platform/pm.h"
+#include "resources/ids.h"
 #include "store/notestore.h"
 
 #include <QCoreApplication>
@@ -107,14 +109,14 @@ double peakMiB()
     return u.ru_maxrss / 1024.0;
 }
 
-// One "Do first" until it returns; -1 when it did not find the match.
-double timeDoFirst()
+// One press of "Do first" until it returns; -1 when it did not find the match.
+double timeDoFirst(HWND dialog)
 {
     QElapsedTimer clock;
     clock.start();
-    const int found = g_noteStore->findInNotes(1);
+    WinSendMsg(dialog, WM_COMMAND, MPFROMSHORT(IDC_FIND_FIRST), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
     const double ms = clock.nsecsElapsed() / 1e6;
-    return found == 1 && g_noteStore->searchSlot == kNotes - 1 ? ms : -1;
+    return g_noteStore->searchSlot == kNotes - 1 && WinIsWindowEnabled(WinWindowFromID(dialog, IDC_FIND_NEXT)) ? ms : -1;
 }
 
 // The floor: memmem over each note's bytes in slot order until the match.
@@ -161,29 +163,37 @@ int main(int argc, char** argv)
         std::free(t);
     }
 
-    g_profile->setFlag(SET_FIND_REPLACE, 0);
     struct Kind {
         const char* name;
         const char* find;
-        LONG caseSensitive;
+        USHORT caseSensitive;
         double first = 0;
         std::vector<double> steps, floor;
     };
     Kind kinds[] = {{"case-sensitive", kMatch, 1, 0, {}, {}}, {"case-insensitive", "windows", 0, 0, {}, {}}};
-    for (Kind& k : kinds) {
-        g_profile->setString(SET_FIND_TEXT, k.find);
-        g_profile->setFlag(SET_FIND_CASESENSITIVE, k.caseSensitive);
-        k.first = timeDoFirst();
-        runUntilIdle();
-        for (int run = 0; run < runs; ++run) {
-            k.floor.push_back(timeMemmem(texts, kMatch));
-            k.steps.push_back(timeDoFirst());
+    bool failed = false;
+    pmauto::onDialog([&](const pmauto::DialogSeen& d) {
+        for (Kind& k : kinds) {
+            WinSetWindowText(WinWindowFromID(d.hwnd, IDC_FIND_TEXT), k.find);
+            WinSendDlgItemMsg(d.hwnd, IDC_FIND_REPLACE, BM_SETCHECK, MPFROMSHORT(0), nullptr);
+            WinSendDlgItemMsg(d.hwnd, IDC_FIND_CASESENSITIVE, BM_SETCHECK, MPFROMSHORT(k.caseSensitive), nullptr);
+            k.first = timeDoFirst(d.hwnd);
             runUntilIdle();
+            for (int run = 0; run < runs; ++run) {
+                k.floor.push_back(timeMemmem(texts, kMatch));
+                k.steps.push_back(timeDoFirst(d.hwnd));
+                runUntilIdle();
+            }
+            failed = failed || k.first < 0 || std::count(k.steps.begin(), k.steps.end(), -1.0)
+                || std::count(k.floor.begin(), k.floor.end(), -1.0);
         }
-        if (k.first < 0 || std::count(k.steps.begin(), k.steps.end(), -1.0) || std::count(k.floor.begin(), k.floor.end(), -1.0)) {
-            std::fprintf(stderr, "%s: the match was not found\n", k.name);
-            return 1;
-        }
+        WinSendMsg(d.hwnd, WM_COMMAND, MPFROMSHORT(DID_CANCEL), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+    });
+    g_noteStore->findDialog->run();
+    pmauto::onDialog(nullptr);
+    if (failed || kinds[0].steps.empty()) {
+        std::fprintf(stderr, "the match was not found\n");
+        return 1;
     }
 
     std::printf("%d notes of %d bytes, one match at the end of the last; median of %d runs; platform %s\n", kNotes,
