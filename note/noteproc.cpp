@@ -2,7 +2,9 @@
 #include "note/note.h"
 #include "note/noteappearance.h"
 #include "note/notewindow.h"
+#include "notelist/aboutbox.h"
 #include "notelist/notelistwindow.h"
+#include "output/outputdialog.h"
 #include "platform/pm.h"
 #include "resources/ids.h"
 #include "store/notestore.h"
@@ -85,11 +87,28 @@ void onCommand(NoteWindow* w, USHORT id)
         store->defaultAppearance = new NoteAppearance(w);
         break;
     }
+    case CMD_PRINTDIALOG: {
+        // The notes stay usable while the dialog is open: this one may be
+        // deleted before the dialog ends, and then there is nothing to print.
+        HWND client = w->client;
+        if (store->outputDialog->run() == 0 || !WinIsWindow(0, client))
+            break;
+        [[fallthrough]];
+    }
+    case CMD_PRINTQUICK:
+        if (FILE* target = store->outputDialog->openTarget()) {
+            store->outputDialog->writeNote(target, w->note);
+            store->outputDialog->closeTarget(target);
+        }
+        break;
     case CMD_NEWNOTE:
         store->newNote();
         break;
     case CMD_SAVEALL:
         store->saveAll();
+        break;
+    case CMD_PRODUCTINFO:
+        showAboutBox(w->client);
         break;
     case CMD_EXIT:
         WinPostMsg(store->listWindow->client, WM_CLOSE, nullptr, nullptr);

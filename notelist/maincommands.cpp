@@ -2,7 +2,9 @@
 #include "find/finddialog.h"
 #include "note/note.h"
 #include "note/notewindow.h"
+#include "notelist/aboutbox.h"
 #include "notelist/notelistwindow.h"
+#include "output/outputdialog.h"
 #include "platform/pm.h"
 #include "resources/ids.h"
 #include "store/notestore.h"
@@ -60,6 +62,13 @@ void NoteListWindow::dispatchCommand(USHORT command)
         // Every note is searched; the selection plays no part.
         store->findDialog->run();
         break;
+    case CMD_PRODUCTINFO:
+        showAboutBox(client);
+        break;
+    case CMD_SEL_PRINT:
+        if (store->outputDialog->run())
+            forSelected(command);
+        break;
     case CMD_TITLEBAR_ON: case CMD_TITLEBAR_OFF: case CMD_VSCROLL_ON: case CMD_VSCROLL_OFF:
     case CMD_HSCROLL_ON: case CMD_HSCROLL_OFF: case CMD_TASKLIST_YES: case CMD_TASKLIST_NO:
     case CMD_WORDWRAP_ON: case CMD_WORDWRAP_OFF: case CMD_AUTOHIDE_ON: case CMD_AUTOHIDE_OFF:
@@ -106,8 +115,18 @@ void NoteListWindow::invertSelection()
 
 ULONG NoteListWindow::forSelected(USHORT command)
 {
+    HPOINTER saved = WinQueryPointer(HWND_DESKTOP);
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
     LONG i = querySelection(listBox, LIT_FIRST);
     ULONG count = 0;
+    FILE* target = nullptr;
+    if (command == CMD_SEL_PRINT && i != LIT_NONE) {
+        target = store->outputDialog->openTarget();
+        if (!target) {
+            WinSetPointer(HWND_DESKTOP, saved);
+            return 0;
+        }
+    }
     while (i != LIT_NONE) {
         auto* note = static_cast<Note*>(
             PVOIDFROMMR(WinSendMsg(listBox, LM_QUERYITEMHANDLE, MPFROMSHORT(static_cast<USHORT>(i)), nullptr)));
@@ -161,10 +180,16 @@ ULONG NoteListWindow::forSelected(USHORT command)
         case CMD_AUTOHIDE_OFF:
             w->autoHide = command == CMD_AUTOHIDE_ON;
             break;
+        case CMD_SEL_PRINT:
+            store->outputDialog->writeNote(target, note);
+            break;
         default:
             break;
         }
         i = i < 0 ? querySelection(listBox, LIT_FIRST) : querySelection(listBox, static_cast<SHORT>(i));
     }
+    if (target)
+        store->outputDialog->closeTarget(target);
+    WinSetPointer(HWND_DESKTOP, saved);
     return count;
 }

@@ -5,4 +5,5 @@
 #include "pmwin.h"
 #include "pmshl.h"
 #include "pmres.h"
+#include "pmstddlg.h"
 #include "pmdos.h"

@@ -482,6 +482,20 @@ BOOL WinIsWindowEnabled(HWND hwnd);
 BOOL WinSetFocus(HWND desktop, HWND hwnd);
 HWND WinQueryFocus(HWND desktop);
 
+// ---- the pointer ------------------------------------------------------------
+constexpr LONG SPTR_ARROW = 1;
+constexpr LONG SPTR_TEXT = 2;
+constexpr LONG SPTR_WAIT = 3;
+constexpr LONG SPTR_SIZE = 4;
+constexpr LONG SPTR_MOVE = 5;
+constexpr LONG SPTR_ILLEGAL = 18;
+
+HPOINTER WinQuerySysPointer(HWND desktop, LONG id, BOOL copy);
+// The pointer the program shows over all its windows; the arrow is the
+// windows' own pointers.
+BOOL WinSetPointer(HWND desktop, HPOINTER pointer);
+HPOINTER WinQueryPointer(HWND desktop);
+
 // ---- dialogs --------------------------------------------------------------
 // Builds dialog template id from the program's resources (module
 // NULLHANDLE) and sends it WM_INITDLG(focus window, createParams). The

@@ -61,8 +61,7 @@ const DLGITEMDEF aboutItems[] = {
     control(WC_STATIC, "Small notes on the Linux desktop, on Qt 6.", kLabel, IDC_ABOUT_LINE1, 42, 35, 202, 8),
     control(WC_STATIC, "Licence: see the files that come with the program.", kLabel, IDC_ABOUT_LINE2, 42, 23, 202,
             8),
-    control(WC_STATIC, "Built from the Velko sources. Notes live in velko.not, settings in velko.ini, in the "
-                       "current directory.",
+    control(WC_STATIC, "From the Velko project: made by its developers and built from its own sources.",
             kLabel | DT_WORDBREAK, IDC_ABOUT_LINE3, 42, 4, 202, 17),
     control(WC_BUTTON, "Ok", BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP, IDC_ABOUT_OK, 8, 6, 22, 26),
 };

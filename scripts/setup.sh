@@ -8,6 +8,7 @@ VELKO_PACKAGES=(
   qt6-base-dev libgtest-dev libxcb1-dev libxcb-xkb-dev libicu-dev
   fonts-dejavu-core
   xvfb xauth openbox x11-utils xdotool
+  cups-daemon cups-client
 )
 
 velko_install_missing() {

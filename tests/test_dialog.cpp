@@ -173,8 +173,9 @@ TEST_F(DialogTest, TemplateBuildsControlsInDialogUnits)
         EXPECT_EQ(swp.y, inside.yBottom + uy(c.y));
         EXPECT_EQ(swp.cx, ux(c.cx));
         EXPECT_EQ(swp.cy, uy(c.cy));
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(textOf(h), c.text);
+        }
     }
     auto* name = qobject_cast<QLabel*>(pmcore::widgetOf(WinWindowFromID(dlg_, IDC_ABOUT_NAME)));
     ASSERT_TRUE(name);
@@ -269,9 +270,6 @@ TEST_F(DialogTest, KeysAndCloseEndTheDialogWithTheirCommands)
 
 TEST_F(DialogTest, AnOwnedDialogDisablesItsOwnerWhileItRuns)
 {
-    struct Case {
-        bool owned;
-    };
     for (bool owned : {true, false}) {
         SCOPED_TRACE(owned);
         HWND other = makeOwner(10, 10);

@@ -63,6 +63,18 @@ struct DialogSeen {
 void onDialog(std::function<void(const DialogSeen&)> started);
 const std::vector<DialogSeen>& dialogs();
 
+// ---- the file dialog --------------------------------------------------------
+struct FileDialogSeen {
+    HWND owner;
+    std::string title;
+    std::string startName;              // szFullFile as the dialog was given it
+    ULONG flags;                        // FDS_*
+};
+// Called once each file dialog is on the screen, with Qt's file dialog
+// (a QFileDialog), which the test then answers as a user would.
+void onFileDialog(std::function<void(const FileDialogSeen&, QWidget* dialog)> started);
+const std::vector<FileDialogSeen>& fileDialogs();
+
 // ---- task list --------------------------------------------------------------
 struct SwitchEntrySeen {
     HSWITCH handle;

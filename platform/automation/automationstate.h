@@ -14,6 +14,8 @@ struct AutomationState {
     std::vector<BeepSeen> beeps;
     std::function<void(const DialogSeen&)> dialogStarted;
     std::vector<DialogSeen> dialogs;
+    std::function<void(const FileDialogSeen&, QWidget*)> fileDialogStarted;
+    std::vector<FileDialogSeen> fileDialogs;
 };
 
 AutomationState& state();

@@ -5,6 +5,7 @@
 #include "kernel/systemclasses.h"
 #include "kernel/wincore.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -19,6 +20,39 @@ struct EntryFieldState : ControlState {
     bool changed = false;
     int quiet = 0;      // set while the field itself updates the widget
     void textSet(WindowRecord& rec) override;
+};
+
+// PM's entry field keeps its selection while it has no focus; Qt's line
+// edit drops it when it loses the focus, so it is kept here and given back.
+class EntryWidget : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+    void keepSelection(int from, int to)
+    {
+        from_ = from;
+        to_ = to;
+    }
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        if (hasSelectedText())
+            keepSelection(static_cast<int>(selectionStart()), static_cast<int>(selectionEnd()));
+        else
+            keepSelection(cursorPosition(), cursorPosition());
+        QLineEdit::focusOutEvent(e);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusInEvent(e);
+        // A click places the cursor itself.
+        if (e->reason() != Qt::MouseFocusReason && from_ >= 0)
+            setSelection(from_, to_ - from_);
+    }
+
+private:
+    int from_ = -1, to_ = -1;
 };
 
 EntryFieldState* stateOf(WindowRecord* rec) { return rec ? dynamic_cast<EntryFieldState*>(rec->control.get()) : nullptr; }
@@ -64,6 +98,8 @@ MRESULT setSelection(WindowRecord* rec, MPARAM mp1)
     int to = std::clamp<int>(SHORT2FROMMP(mp1), 0, length);
     // The cursor goes to the second end, as PM's anchor and cursor.
     e->setSelection(from, to - from);
+    if (auto* w = dynamic_cast<EntryWidget*>(e))
+        w->keepSelection(from, to);
     return MRFROMLONG(TRUE);
 }
 
@@ -115,7 +151,7 @@ MRESULT entryFieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 QWidget* makeEntryField(WindowRecord& rec, QWidget* parent)
 {
-    auto* e = new QLineEdit(parent);
+    auto* e = new EntryWidget(parent);
     // ES_MARGIN: a thin border; without it, the text alone.
     e->setFrame(false);
     if (rec.style & ES_MARGIN)

@@ -1,0 +1,74 @@
+// The output writer: opens the chosen target, writes notes as plain text
+// and closes the target.
+#include "app/globals.h"
+#include "app/profile.h"
+#include "app/settings.h"
+#include "app/windowhelpers.h"
+#include "note/note.h"
+#include "note/notewindow.h"
+#include "output/outputdialog.h"
+#include "platform/pm.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+// Indexed by Print/Device, in the order of the dialog's device rows.
+const char* const kDevices[] = {"PRN", "LPT1", "LPT2", "LPT3", "NUL"};
+
+}  // namespace
+
+FILE* OutputDialog::openTarget()
+{
+    const char* name;
+    if (g_profile->getNumber(SET_PRINT_STYLE) == 1) {
+        LONG device = g_profile->getNumber(SET_PRINT_DEVICE);
+        name = device >= 0 && device < 5 ? kDevices[device] : "";
+        if (strcasecmp(name, "NUL") == 0) {
+            errorBox("DEVICE ERROR", "Device \"%s\" is full! ;-)", name);
+            return nullptr;
+        }
+    } else {
+        name = g_profile->getString(SET_PRINT_FILENAME);
+        if (!name)
+            name = "";
+    }
+    std::snprintf(targetName_, sizeof(targetName_), "%s", name);
+    FILE* target = pmdos::fopen(targetName_, "w");
+    if (!target) {
+        long error = errno;
+        errorBox("FILE ERROR", "Could not open file/device \"%s\" (errno=%ld).", targetName_, error);
+        return nullptr;
+    }
+    return target;
+}
+
+int OutputDialog::writeNote(FILE* target, Note* note)
+{
+    // A note whose text cannot be had is not printed, rather than printed empty.
+    char* text = note->window->queryText();
+    if (!text) {
+        errorBox("ERROR", "Not enough memory for the text of note #%u; it was not printed.", note->number);
+        return 0;
+    }
+    if (g_profile->getFlag(SET_PRINT_HEADLINE))
+        std::fprintf(target, "--- Note #%ld ---\n", static_cast<long>(note->number));
+    std::fputs(text, target);
+    std::fputs("\n\n", target);
+    std::free(text);
+    return 1;
+}
+
+BOOL OutputDialog::closeTarget(FILE* target)
+{
+    if (std::fclose(target) == 0)
+        return TRUE;
+    int error = errno;
+    errorBox("FILE ERROR", "Could not write file/device \"%s\": %s (errno=%ld).", targetName_, std::strerror(error),
+             static_cast<long>(error));
+    return FALSE;
+}

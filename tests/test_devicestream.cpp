@@ -1,0 +1,167 @@
+// The system's streams: text mode, device names, the printer through lp,
+// and errors that keep their errno.
+#include "support/tempdir.h"
+
+#include "platform/pmdos.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+class DeviceStreamTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        const char* p = std::getenv("PATH");
+        oldPath_ = p ? p : "";
+    }
+    void TearDown() override
+    {
+        setenv("PATH", oldPath_.c_str(), 1);
+        unsetenv("LP_EXIT");
+        TempDirTest::TearDown();
+    }
+
+    // An lp of our own, first on the PATH: it keeps its standard input and
+    // its arguments in the test's directory and exits with $LP_EXIT.
+    void fakeLp(const char* body = "printf '%s\\n' \"$@\" > \"$LP_DIR/args\"; cat > \"$LP_DIR/job\"; exit ${LP_EXIT:-0}")
+    {
+        QDir(dir_.path()).mkdir("bin");
+        std::string script = std::string("#!/bin/sh\n") + body + "\n";
+        writeFile("bin/lp", QByteArray::fromStdString(script));
+        QFile::setPermissions(QString::fromStdString(path("bin/lp")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setenv("PATH", (path("bin") + ":" + oldPath_).c_str(), 1);
+        setenv("LP_DIR", dir_.path().toLocal8Bit().constData(), 1);
+    }
+
+    static int writeAndClose(FILE* f, const std::string& text)
+    {
+        std::fputs(text.c_str(), f);
+        return std::fclose(f);
+    }
+
+    std::string oldPath_;
+};
+
+TEST_F(DeviceStreamTest, TextModeTurnsLineFeedsIntoCrLf)
+{
+    struct Case {
+        const char* mode;
+        const char* text;
+        QByteArray before;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"w", "a\nb\n\n", "old", "a\r\nb\r\n\r\n"},
+        {"wb", "a\nb\n\n", "old", "a\nb\n\n"},
+        {"a", "c\n", "old", "oldc\r\n"},
+        {"w", "", "old", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        writeFile("f.txt", c.before);
+        FILE* f = pmdos::fopen("f.txt", c.mode);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(writeAndClose(f, c.text), 0);
+        EXPECT_EQ(readFile("f.txt"), c.after);
+    }
+    // Long texts go out whole, in any number of writes.
+    std::string big;
+    for (int i = 0; i < 20000; ++i)
+        big += "line\n";
+    FILE* f = pmdos::fopen("big.txt", "w");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(writeAndClose(f, big), 0);
+    EXPECT_EQ(readFile("big.txt"), QByteArray("line\r\n").repeated(20000));
+}
+
+TEST_F(DeviceStreamTest, DeviceNamesInAnyCaseAreDevices)
+{
+    for (const char* name : {"NUL", "nul", "nUl"}) {
+        SCOPED_TRACE(name);
+        FILE* f = pmdos::fopen(name, "w");
+        ASSERT_TRUE(f);
+        EXPECT_EQ(writeAndClose(f, "gone\n"), 0);
+    }
+    EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files).isEmpty());
+    // With a directory the name is a file.
+    FILE* f = pmdos::fopen("./nul", "w");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(writeAndClose(f, "kept\n"), 0);
+    EXPECT_EQ(readFile("nul"), QByteArray("kept\r\n"));
+    // A name like a device's is a file.
+    f = pmdos::fopen("PRN.txt", "w");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    EXPECT_TRUE(exists("PRN.txt"));
+}
+
+TEST_F(DeviceStreamTest, ParallelPortsAreTheLpDevices)
+{
+    for (int n = 1; n <= 3; ++n) {
+        std::string dev = "/dev/lp" + std::to_string(n - 1);
+        if (QFile::exists(QString::fromStdString(dev)))
+            continue;   // a real port: not ours to write to
+        std::string name = "lpt" + std::to_string(n);
+        errno = 0;
+        EXPECT_EQ(pmdos::fopen(name.c_str(), "w"), nullptr) << name;
+        EXPECT_EQ(errno, ENOENT) << name;
+        EXPECT_FALSE(exists(name));
+    }
+}
+
+TEST_F(DeviceStreamTest, ThePrinterGetsTheTextOnLpsStandardInput)
+{
+    fakeLp();
+    FILE* f = pmdos::fopen("Prn", "w");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(writeAndClose(f, "--- Note #1 ---\nhello\n\n"), 0);
+    EXPECT_EQ(readFile("job"), QByteArray("--- Note #1 ---\r\nhello\r\n\r\n"));
+    EXPECT_EQ(readFile("args"), QByteArray("-t\nVelko\n"));
+}
+
+TEST_F(DeviceStreamTest, ErrorsKeepTheSystemsReason)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* name;
+        int openErrno;      // 0: the open succeeds
+        int closeErrno;     // 0: so does the close
+    };
+    const Case cases[] = {
+        {"disk full", [] {}, "/dev/full", 0, ENOSPC},
+        {"missing directory", [] {}, "nodir/f.txt", ENOENT, 0},
+        {"no lp", [this] { setenv("PATH", path("").c_str(), 1); }, "PRN", ENOENT, 0},
+        {"queue refuses the job", [this] { fakeLp(); setenv("LP_EXIT", "1", 1); }, "PRN", 0, EIO},
+        {"lp ends without reading", [this] { fakeLp("exit 0"); }, "PRN", 0, EPIPE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        errno = 0;
+        FILE* f = pmdos::fopen(c.name, "w");
+        if (c.openErrno) {
+            EXPECT_EQ(f, nullptr);
+            EXPECT_EQ(errno, c.openErrno);
+            continue;
+        }
+        ASSERT_TRUE(f);
+        // Enough to fill any pipe, so that a reader that is gone shows.
+        for (int i = 0; i < 4096; ++i)
+            std::fputs("0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde\n", f);
+        errno = 0;
+        EXPECT_EQ(std::fclose(f), EOF);
+        EXPECT_EQ(errno, c.closeErrno);
+        unsetenv("LP_EXIT");
+        setenv("PATH", oldPath_.c_str(), 1);
+    }
+}
+
+}  // namespace
