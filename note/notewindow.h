@@ -28,6 +28,10 @@ public:
     BOOL readState(FILE* file);
     void captureState(NoteAppearance* appearance);
     void trackMove();
+    // Searches the edit control from position for the Find text (and
+    // replaces the match, with replacing on): on a match 1, position one past
+    // the match's start; else 0, position 0 (find/searchstep.cpp).
+    int searchInNote(LONG& position);
 
     PFNWP oldEditProc = nullptr;
     HWND frame = 0;

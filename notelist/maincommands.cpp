@@ -1,4 +1,5 @@
 // The main menu's commands over the list's selection.
+#include "find/finddialog.h"
 #include "note/note.h"
 #include "note/notewindow.h"
 #include "notelist/aboutbox.h"
@@ -56,6 +57,10 @@ void NoteListWindow::dispatchCommand(USHORT command)
         break;
     case CMD_SAVEALL:
         store->saveAll();
+        break;
+    case CMD_SEL_FIND:
+        // Every note is searched; the selection plays no part.
+        store->findDialog->run();
         break;
     case CMD_PRODUCTINFO:
         showAboutBox(client);

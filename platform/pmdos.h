@@ -1,9 +1,19 @@
-// Control-program services: the system's streams, with its device names.
+// Control-program services: the beep, and the system's streams with its
+// device names.
 #pragma once
 
 #include "pmtypes.h"
 
 #include <cstdio>
+
+using APIRET = ULONG;
+
+constexpr APIRET NO_ERROR = 0;
+constexpr APIRET ERROR_INVALID_FREQUENCY = 395;
+
+// Sounds a tone of frequency hertz (37 to 32767) for duration
+// milliseconds; returns at once, the tone sounding on.
+APIRET DosBeep(ULONG frequency, ULONG duration);
 
 namespace pmdos {
 

@@ -32,6 +32,21 @@ const DLGITEMDEF outputItems[] = {
     control(WC_BUTTON, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, DID_CANCEL, 60, 4, 50, 14),
 };
 
+// ---- 2: find ---------------------------------------------------------------
+
+const DLGITEMDEF findItems[] = {
+    control(WC_STATIC, "Search for ...", SS_GROUPBOX | WS_GROUP, kNoId, 4, 74, 292, 24),
+    control(WC_ENTRYFIELD, "", ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP, IDC_FIND_TEXT, 12, 80, 276, 8),
+    control(WC_STATIC, "Options", SS_GROUPBOX | WS_GROUP, kNoId, 4, 22, 292, 48),
+    control(WC_BUTTON, "Replace with ...", BS_AUTOCHECKBOX | WS_TABSTOP, IDC_FIND_REPLACE, 10, 50, 280, 10),
+    control(WC_ENTRYFIELD, "", ES_MARGIN | ES_AUTOSCROLL | WS_TABSTOP, IDC_FIND_REPLACETEXT, 24, 40, 264, 8),
+    control(WC_BUTTON, "Search is case sensitive", BS_AUTOCHECKBOX | WS_TABSTOP, IDC_FIND_CASESENSITIVE, 10, 26, 280,
+            10),
+    control(WC_BUTTON, "Do first", BS_PUSHBUTTON | BS_DEFAULT | WS_TABSTOP, IDC_FIND_FIRST, 4, 4, 60, 14),
+    control(WC_BUTTON, "Do next", BS_PUSHBUTTON | WS_TABSTOP, IDC_FIND_NEXT, 68, 4, 60, 14),
+    control(WC_BUTTON, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, DID_CANCEL, 138, 4, 60, 14),
+};
+
 // ---- 3: product information ---------------------------------------------------
 
 const DLGPRESPARAM aboutNameColour[] = {{PP_FOREGROUNDCOLOR, 0x00C80A0A, nullptr}};
@@ -58,6 +73,13 @@ const DLGTEMPLATEDEF g_outputDialogTemplate{
     {WC_FRAME, "Print/output note(s)", kDialogStyle, ID_OUTPUTDIALOG, 86, 94, 260, 82, kDialogFrame, nullptr, 0},
     outputItems,
     std::size(outputItems),
+};
+
+const DLGTEMPLATEDEF g_findDialogTemplate{
+    ID_FINDDIALOG,
+    {WC_FRAME, "Find", kDialogStyle, ID_FINDDIALOG, 64, 62, 300, 102, kDialogFrame, nullptr, 0},
+    findItems,
+    std::size(findItems),
 };
 
 const DLGTEMPLATEDEF g_aboutDialogTemplate{

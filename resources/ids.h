@@ -71,6 +71,14 @@ constexpr unsigned short IDC_OUTPUT_DEVICELIST = 52;
 constexpr unsigned short IDC_OUTPUT_HEADLINE = 53;
 constexpr unsigned short IDC_OUTPUT_OUTPUT = 54;
 
+// Find dialog (dialog 2) controls; Cancel is DID_CANCEL.
+constexpr unsigned short IDC_FIND_TEXT = 55;
+constexpr unsigned short IDC_FIND_REPLACE = 56;
+constexpr unsigned short IDC_FIND_REPLACETEXT = 57;
+constexpr unsigned short IDC_FIND_CASESENSITIVE = 58;
+constexpr unsigned short IDC_FIND_FIRST = 59;
+constexpr unsigned short IDC_FIND_NEXT = 60;
+
 // Product information box (dialog 3) controls.
 constexpr unsigned short IDC_ABOUT_ICON = 101;
 constexpr unsigned short IDC_ABOUT_NAME = 102;

@@ -12,7 +12,7 @@ namespace {
 const ICONTEMPLATE velkoIcon{ID_ICON, g_velkoIconXpm};
 const MENUTEMPLATE* const menus[] = {&g_mainMenuTemplate, &g_noteMenuTemplate};
 const ICONTEMPLATE* const icons[] = {&velkoIcon};
-const DLGTEMPLATEDEF* const dialogs[] = {&g_outputDialogTemplate, &g_aboutDialogTemplate};
+const DLGTEMPLATEDEF* const dialogs[] = {&g_outputDialogTemplate, &g_findDialogTemplate, &g_aboutDialogTemplate};
 
 }  // namespace
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 VELKO_PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgtest-dev libxcb1-dev
+  qt6-base-dev libgtest-dev libxcb1-dev libxcb-xkb-dev libicu-dev
   fonts-dejavu-core
   xvfb xauth openbox x11-utils xdotool
   cups-daemon cups-client

@@ -28,6 +28,10 @@ public:
     BOOL deleteNote(Note* note);
     Note* newNote();
     USHORT nextFreeNumber();
+    // One search step from the search cursor (find/searchstep.cpp): 1 when
+    // a match was found (and replaced, with replacing on), 0 with a beep
+    // when the search ran past the last note. first starts at the first note.
+    int findInNotes(int first);
 
     char fileName[260] = {};
     NoteListWindow* listWindow = nullptr;

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include <cstring>
 #include <functional>
@@ -93,6 +94,13 @@ protected:
         EXPECT_EQ(buffer[length], '\xAB');
         buffer.resize(copied);
         return buffer;
+    }
+
+    // Replaces the whole text by an import.
+    static void setTextFresh(HWND h, const std::string& text)
+    {
+        widget(h)->clear();
+        setText(h, text);
     }
 
     static void setText(HWND h, const std::string& text)
@@ -384,6 +392,209 @@ TEST_F(MleTest, SearchFindsTheFirstMatchInRange)
         }
     }
     EXPECT_FALSE(send(mle, MLM_QUERYCHANGED));
+}
+
+// Without case sensitivity both texts compare by full Unicode case folding,
+// and a match covers whole characters of the text; bytes that are not UTF-8
+// compare as they are. Positions count as the control counts them: a
+// character outside the BMP and an escaped byte take two.
+TEST_F(MleTest, SearchWithoutCaseFoldsUnicodeAndSelectsWholeCharacters)
+{
+    struct Case {
+        const char* text;
+        const char* find;
+        ULONG flags;
+        bool found;
+        IPT at;
+        USHORT length;
+        const char* selected;    // the selection as exported, in UTF-8
+    };
+    const ULONG cs = MLFSEARCH_CASESENSITIVE;
+    const Case cases[] = {
+        {"Viele Gr\xC3\xBC\xC3\x9F" "e", "GR\xC3\x9CSSE", 0, true, 6, 5, "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"VIELE GR\xC3\x9CSSE", "gr\xC3\xBC\xC3\x9F" "e", 0, true, 6, 6, "GR\xC3\x9CSSE"},
+        {"VIELE GR\xC3\x9CSSE", "gr\xC3\xBC\xC3\x9F" "e", cs, false, 0, 0, ""},
+        {"Stra\xC3\x9F" "e", "s", 0, true, 0, 1, "S"},
+        {"Fu\xC3\x9F", "us", 0, false, 0, 0, ""},          // half of the folded sharp s is no match
+        {"Fu\xC3\x9F", "uss", 0, true, 1, 2, "u\xC3\x9F"},
+        {"caf\xC3\x89 au lait", "\xC3\xA9", 0, true, 3, 1, "\xC3\x89"},
+        {"caf\xC3\x89 au lait", "\xC3\xA9", cs, false, 0, 0, ""},
+        {"2 \xE2\x84\xAA" "elvin", "kelvin", 0, true, 2, 6, "\xE2\x84\xAA" "elvin"},
+        {"x\xCE\x90\xCE\x90y", "\xCE\xB9\xCC\x88\xCC\x81Y", 0, true, 2, 2, "\xCE\x90y"},   // grows threefold
+        {"\xF0\x9F\x98\x80 \xF0\x9F\x98\x80x", "X", 0, true, 5, 1, "x"},
+        {"a\rb\x01" "c", "C", 0, true, 6, 1, "c"},
+        {"\xFF" "A\xC3\xA4\xFF" "a", "\xFF" "a", 0, true, 0, 3, "\xFF" "A"},
+        {"\xFF" "A\xC3\xA4\xFF" "a", "\xFF" "a", cs, true, 4, 3, "\xFF" "a"},
+        {"\xC3\xA4" "b", "\xC3", 0, false, 0, 0, ""},      // a lone byte is no part of a character
+        {"x\xC3y\xC3", "\xC3", 0, true, 1, 2, "\xC3"},
+        {"Zeile eine\nZEILE ZWEI", "e\nz", 0, true, 9, 3, "e\nZ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.find + (c.flags ? " (case)" : ""));
+        HWND mle = create();
+        setText(mle, c.text);
+        MLE_SEARCHDATA sd{};
+        sd.cb = 26;
+        sd.pchFind = c.find;
+        sd.cchFind = static_cast<SHORT>(std::strlen(c.find));
+        sd.iptStart = 0;
+        sd.iptStop = -1;
+        EXPECT_EQ(send(mle, MLM_SEARCH, MPFROMLONG(c.flags | MLFSEARCH_SELECTMATCH), MPFROMP(&sd)) != 0, c.found);
+        if (!c.found) {
+            WinDestroyWindow(mle);
+            continue;
+        }
+        EXPECT_EQ(sd.iptStart, c.at);
+        EXPECT_EQ(sd.cchFound, c.length);
+        EXPECT_EQ(send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MINSEL)), static_cast<ULONG>(c.at));
+        EXPECT_EQ(send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MAXSEL)), static_cast<ULONG>(c.at + c.length));
+        // Replacing the selection leaves everything around the match alone.
+        send(mle, MLM_INSERT, MPFROMP("#"));
+        std::string expected = c.text;
+        expected.replace(expected.find(c.selected), std::strlen(c.selected), "#");
+        EXPECT_EQ(exportAll(mle), expected);
+        WinDestroyWindow(mle);
+    }
+}
+
+// Searches that start late in long texts, whose foldings differ in length
+// from the text, count from the right place, also across the stretches the
+// text is folded in; edits are searched at once.
+TEST_F(MleTest, SearchFromLaterPositionsInLongFoldedTexts)
+{
+    HWND mle = create();
+    // 6000 characters of 2 and 3 bytes that fold to 3 and 2: U+0130 and U+1E9E.
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "\xC4\xB0\xE1\xBA\x9E";
+    text += "-Ende-ende";   // "Ende" at 6001, "ende" at 6006
+    setText(mle, text);
+    struct Case {
+        IPT start;
+        ULONG flags;
+        IPT at;
+    };
+    const Case cases[] = {
+        {0, 0, 6001}, {5999, 0, 6001}, {6001, 0, 6001}, {6002, 0, 6006}, {6007, 0, -1},
+        {0, MLFSEARCH_CASESENSITIVE, 6006}, {6006, MLFSEARCH_CASESENSITIVE, 6006},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + (c.flags ? " (case)" : ""));
+        MLE_SEARCHDATA sd{};
+        sd.cb = 26;
+        sd.pchFind = "ende";
+        sd.cchFind = 4;
+        sd.iptStart = c.start;
+        sd.iptStop = -1;
+        const bool found = send(mle, MLM_SEARCH, MPFROMLONG(c.flags), MPFROMP(&sd)) != 0;
+        EXPECT_EQ(found, c.at >= 0);
+        if (found) {
+            EXPECT_EQ(sd.iptStart, c.at);
+        }
+    }
+    // The sharp s (U+1E9E) at position 1 folds to "ss", as the typed one does.
+    MLE_SEARCHDATA sd{};
+    sd.cb = 26;
+    sd.pchFind = "i\xCC\x87ss";
+    sd.cchFind = 5;
+    sd.iptStart = 1;
+    sd.iptStop = -1;
+    ASSERT_TRUE(send(mle, MLM_SEARCH, 0, MPFROMP(&sd)));
+    EXPECT_EQ(sd.iptStart, 2);
+    send(mle, MLM_SETSEL, MPFROMLONG(6000), MPFROMLONG(6000));
+    send(mle, MLM_INSERT, MPFROMP("ENDE"));
+    sd.pchFind = "ende";
+    sd.cchFind = 4;
+    sd.iptStart = 5;
+    ASSERT_TRUE(send(mle, MLM_SEARCH, 0, MPFROMP(&sd)));
+    EXPECT_EQ(sd.iptStart, 6000);
+
+    // Matches at every offset around the first stretches' ends are found,
+    // after one-byte and after two-byte characters.
+    for (const char* unit : {"x", "\xC3\xA9"}) {
+        const size_t size = std::strlen(unit);
+        for (size_t bytes = 8180; bytes <= 8200; bytes += size) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes of " + unit);
+            std::string t;
+            while (t.size() < bytes)
+                t += unit;
+            setTextFresh(mle, t + "WINDOWS");
+            sd.pchFind = "windows";
+            sd.cchFind = 7;
+            sd.iptStart = 0;
+            ASSERT_TRUE(send(mle, MLM_SEARCH, 0, MPFROMP(&sd)));
+            EXPECT_EQ(sd.iptStart, static_cast<IPT>(bytes / size));
+            EXPECT_EQ(sd.cchFound, 7);
+        }
+    }
+    // Stray continuation bytes are characters of their own, however many.
+    setTextFresh(mle, std::string(20000, '\x80') + "WINDOWS");
+    sd.iptStart = 0;
+    ASSERT_TRUE(send(mle, MLM_SEARCH, 0, MPFROMP(&sd)));
+    EXPECT_EQ(sd.iptStart, 40000);
+}
+
+// In the CR LF format a line end is one position and one CR LF pair, and
+// a search text may give it as LF or CR LF; half a pair is no match.
+TEST_F(MleTest, SearchInTheCrLfFormatTakesALineEndWhole)
+{
+    HWND mle = create();
+    send(mle, MLM_FORMAT, MPFROMLONG(MLFIE_WINFMT));
+    setText(mle, "one\r\ntwo\r\nthree");
+    struct Case {
+        const char* find;
+        ULONG flags;
+        IPT at;
+        USHORT length;
+    };
+    const Case cases[] = {
+        {"e\nt", MLFSEARCH_CASESENSITIVE, 2, 3}, {"E\r\nT", 0, 2, 3}, {"o\r\nt", 0, 6, 3},
+        {"\r", 0, -1, 0},   {"\n", 0, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.find);
+        MLE_SEARCHDATA sd{};
+        sd.cb = 26;
+        sd.pchFind = c.find;
+        sd.cchFind = static_cast<SHORT>(std::strlen(c.find));
+        sd.iptStart = 0;
+        sd.iptStop = -1;
+        const bool found = send(mle, MLM_SEARCH, MPFROMLONG(c.flags), MPFROMP(&sd)) != 0;
+        EXPECT_EQ(found, c.at >= 0);
+        if (found) {
+            EXPECT_EQ(sd.iptStart, c.at);
+            EXPECT_EQ(sd.cchFound, c.length);
+        }
+    }
+}
+
+// A selected match is scrolled into view; a search without selecting it
+// moves nothing.
+TEST_F(MleTest, SelectedMatchIsScrolledIntoView)
+{
+    HWND mle = create(MLS_VSCROLL);
+    std::string text;
+    for (int i = 0; i < 400; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    text += "the end";
+    setText(mle, text);
+    QPlainTextEdit* w = widget(mle);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w->verticalScrollBar()->value(), 0);
+    MLE_SEARCHDATA sd{};
+    sd.cb = 26;
+    sd.pchFind = "THE END";
+    sd.cchFind = 7;
+    sd.iptStart = 0;
+    sd.iptStop = -1;
+    ASSERT_TRUE(send(mle, MLM_SEARCH, 0, MPFROMP(&sd)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(w->textCursor().hasSelection());
+    ASSERT_TRUE(send(mle, MLM_SEARCH, MPFROMLONG(MLFSEARCH_SELECTMATCH), MPFROMP(&sd)));
+    QCoreApplication::processEvents();
+    EXPECT_GT(w->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(w->viewport()->rect().contains(w->cursorRect()));
 }
 
 TEST_F(MleTest, SelectedMatchIsReplacedByInsert)

@@ -1,4 +1,4 @@
-// The automation seam's message box part and its reset.
+// The automation seam's message box and beep parts and its reset.
 #include "automation/automation.h"
 #include "automation/automationstate.h"
 #include "kernel/wincore.h"
@@ -16,6 +16,10 @@ void onMessageBox(MessageBoxAnswer answer) { state().messageBoxAnswer = std::mov
 const std::vector<MessageBoxSeen>& messageBoxes() { return state().boxes; }
 
 void clearMessageBoxes() { state().boxes.clear(); }
+
+const std::vector<BeepSeen>& beeps() { return state().beeps; }
+
+void clearBeeps() { state().beeps.clear(); }
 
 void pump() { pmcore::processPending(); }
 

@@ -84,6 +84,15 @@ struct SwitchEntrySeen {
 };
 std::vector<SwitchEntrySeen> switchEntries();
 
+// ---- beeps ------------------------------------------------------------------
+struct BeepSeen {
+    ULONG frequency;                    // hertz
+    ULONG duration;                     // milliseconds
+};
+// Every DosBeep since the last clear.
+const std::vector<BeepSeen>& beeps();
+void clearBeeps();
+
 // Processes pending Qt events and posted messages, except WM_QUIT.
 void pump();
 bool quitPosted();

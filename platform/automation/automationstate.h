@@ -11,6 +11,7 @@ struct AutomationState {
     PopupMenuAnswer popupMenuAnswer;
     std::vector<PopupMenuSeen> popups;
     std::function<void()> trackStarted;
+    std::vector<BeepSeen> beeps;
     std::function<void(const DialogSeen&)> dialogStarted;
     std::vector<DialogSeen> dialogs;
     std::function<void(const FileDialogSeen&, QWidget*)> fileDialogStarted;

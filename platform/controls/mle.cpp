@@ -33,10 +33,11 @@
 // - MLM_SETSEL(anchor, cursor), MLM_QUERYSEL(MLFQS_*).
 // - MLM_SEARCH(MLFSEARCH_*, MLE_SEARCHDATA*) finds the cchFind bytes of
 //   pchFind starting at or after iptStart and ending at or before iptStop
-//   (-1: the end). An empty search text matches nothing; without
-//   MLFSEARCH_CASESENSITIVE Unicode case is folded. A match sets iptStart and
-//   cchFound (positions) and, with MLFSEARCH_SELECTMATCH, is selected and
-//   scrolled into view.
+//   (-1: the end); a match covers whole characters. An empty search text
+//   matches nothing; without MLFSEARCH_CASESENSITIVE both sides compare by
+//   their full Unicode case folding ("grüße" finds "GRÜSSE"), bytes that are
+//   not UTF-8 as they are. A match sets iptStart and cchFound (positions)
+//   and, with MLFSEARCH_SELECTMATCH, is selected and scrolled into view.
 // - MLM_INSERT(text) replaces the selection, or inserts at the cursor.
 // - WM_BEGINDRAG and WM_CONTEXTMENU that reach the control do nothing: the
 //   control has no drag or menu of its own.

@@ -1,5 +1,6 @@
 // The Qt mirror of the multi-line edit control.
 #include "controls/mlewidget.h"
+#include "controls/textsearch.h"
 #include "pmwin.h"
 
 #include <QKeyEvent>
@@ -174,33 +175,29 @@ size_t MleWidget::exportLength(int from, int to)
     return byteOffset(to) - byteOffset(from);
 }
 
-QString MleWidget::searchText() const
+int MleWidget::find(const char* bytes, size_t n, int from, int to, bool caseSensitive, int& length)
 {
-    // One character per position, a line end as '\n', as the search text
-    // decodes.
-    QString all;
-    all.reserve(document()->characterCount());
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        if (b != document()->begin())
-            all += QChar('\n');
-        all += b.text();
+    // A search runs over the exported bytes, kept until the text changes, so
+    // that searching many notes costs little more than reading their bytes.
+    // From the start the document is not asked anything: after a scan of
+    // many notes its structures are out of every cache, and asking would
+    // cost more than reading the bytes.
+    if (n == 0 || (from > 0 && from > textLength()))
+        return -1;
+    const int start = from > 0 ? boundary(from) : 0;
+    textsearch::Place place{start == 0 ? 0 : byteOffset(start), start};
+    const std::string_view text = exported().bytes;
+    const std::string needle = textsearch::canonicalNeedle(bytes, n, ends_);
+    textsearch::Match m;
+    if (caseSensitive) {
+        m = textsearch::findExact(text, place, needle, ends_);
+    } else {
+        m = textsearch::findFolded(text, place, needle, ends_);
     }
-    all.replace(QChar::LineSeparator, QChar('\n'));
-    return all;
-}
-
-int MleWidget::find(const char* bytes, size_t n, int from, int to, bool caseSensitive, int& length) const
-{
-    const QString needle = textcodec::decode(bytes, n, ends_);
-    if (needle.isEmpty() || from > textLength())
+    if (m.position < 0 || (to >= 0 && m.position + m.length > to))
         return -1;
-    const int at = static_cast<int>(
-        searchText().indexOf(needle, std::max(from, 0), caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive));
-    // Folding keeps lengths, so the first match is the only candidate.
-    if (at < 0 || (to >= 0 && at + needle.size() > to))
-        return -1;
-    length = static_cast<int>(needle.size());
-    return at;
+    length = m.length;
+    return m.position;
 }
 
 void MleWidget::replaceSelection(const char* bytes, size_t n)

@@ -34,7 +34,9 @@ public:
 
     // The first match of the bytes at or after from that ends at or before
     // to (to < 0: the end), or -1; length is set to the match's length.
-    int find(const char* bytes, size_t n, int from, int to, bool caseSensitive, int& length) const;
+    // Without case sensitivity both sides compare by their full Unicode case
+    // folding; bytes that are not UTF-8 compare as they are.
+    int find(const char* bytes, size_t n, int from, int to, bool caseSensitive, int& length);
     // Replaces the selection (or inserts at the cursor) as an edit.
     void replaceSelection(const char* bytes, size_t n);
     void select(int anchor, int cursor);
@@ -64,7 +66,6 @@ private:
     bool wrapPending_ = false;
     int boundary(int pos) const;          // clamped, never inside a surrogate pair
     size_t byteOffset(int pos);           // pos at a boundary
-    QString searchText() const;
     const char* lineEnd() const;
 
     textcodec::LineEnds ends_ = textcodec::LineEnds::Lf;

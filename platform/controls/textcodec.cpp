@@ -163,4 +163,21 @@ void encode(QStringView text, std::string& out, LineEnds ends)
     }
 }
 
+CharSpan charAt(const char* bytes, size_t avail, LineEnds ends)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    if (p[0] == '\n')
+        return {1, 1, false, true, '\n'};
+    if (ends == LineEnds::CrLf && p[0] == '\r' && avail > 1 && p[1] == '\n')
+        return {2, 1, false, true, '\n'};
+    char32_t cp = 0;
+    const int len = wellFormed(p, avail, cp);
+    if (len && !storedAsEscape(cp))
+        return {static_cast<unsigned>(len), cp >= 0x10000 ? 2u : 1u, false, false, cp};
+    // Each byte of what decode() escapes is a character of its own: a lone
+    // continuation byte is never well-formed, so reading on byte by byte
+    // gives the same escapes.
+    return {1, 2, true, false, p[0]};
+}
+
 }  // namespace textcodec

@@ -40,4 +40,17 @@ size_t encodedLength(QStringView text, LineEnds ends = LineEnds::Lf);
 
 inline size_t lineEndSize(LineEnds ends) { return ends == LineEnds::CrLf ? 2 : 1; }
 
+// One document character as decode() reads it from bytes: how many bytes it
+// takes, how many positions (UTF-16 units) it becomes, and what it is.
+struct CharSpan {
+    unsigned bytes;
+    unsigned positions;
+    bool escaped;       // a byte kept as an escape: compared as that byte
+    bool lineEnd;
+    char32_t cp;        // the character, unless escaped
+};
+// The character at p, avail > 0 bytes being left. Read from a character
+// boundary on, the spans are exactly the characters decode() makes.
+CharSpan charAt(const char* p, size_t avail, LineEnds ends = LineEnds::Lf);
+
 }  // namespace textcodec

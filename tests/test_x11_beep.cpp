@@ -1,0 +1,196 @@
+// DosBeep on a real X server (Xvfb): the bell rings at the asked pitch and
+// for the asked duration, as another client of the server hears it, and the
+// keyboard's own bell settings stay. This test program runs again inside the
+// server on the xcb platform. Skipped, with the reason, where Xvfb cannot run.
+#include "platform/automation/automation.h"
+#include "platform/pm.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <xcb/xcb.h>
+// The header names a field "explicit", a keyword of C++.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr const char* childMarker = "PM_BEEP_X11_CHILD";
+
+bool waitFor(const std::function<bool()>& done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (done())
+            return true;
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+struct Bell {
+    int pitch = -1, duration = -1;
+};
+
+// A second client of the server that listens for bells, as a desktop's
+// bell handler does.
+class BellListener {
+public:
+    BellListener()
+    {
+        c_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c_))
+            return;
+        Reply<xcb_xkb_use_extension_reply_t> use(
+            xcb_xkb_use_extension_reply(c_, xcb_xkb_use_extension(c_, 1, 0), nullptr), &std::free);
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_xkb_id);
+        if (!use || !use->supported || !ext || !ext->present)
+            return;
+        firstEvent_ = ext->first_event;
+        xcb_xkb_select_events(c_, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_EVENT_TYPE_BELL_NOTIFY, 0,
+                              XCB_XKB_EVENT_TYPE_BELL_NOTIFY, 0, 0, nullptr);
+        sync();
+        ok_ = true;
+    }
+    ~BellListener() { xcb_disconnect(c_); }
+
+    bool ok() const { return ok_; }
+
+    void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+    void setBell(uint32_t pitch, uint32_t duration)
+    {
+        const uint32_t values[] = {pitch, duration};
+        xcb_change_keyboard_control(c_, XCB_KB_BELL_PITCH | XCB_KB_BELL_DURATION, values);
+        sync();
+    }
+
+    Bell settings()
+    {
+        Reply<xcb_get_keyboard_control_reply_t> r(
+            xcb_get_keyboard_control_reply(c_, xcb_get_keyboard_control(c_), nullptr), &std::free);
+        return r ? Bell{r->bell_pitch, r->bell_duration} : Bell{};
+    }
+
+    // The next bell the server reports, or none within a few seconds.
+    Bell nextBell()
+    {
+        Bell heard;
+        waitFor([&] {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+                Reply<xcb_generic_event_t> event(e, &std::free);
+                auto* any = reinterpret_cast<xcb_xkb_bell_notify_event_t*>(e);
+                if ((e->response_type & 0x7F) == firstEvent_ && any->xkbType == XCB_XKB_BELL_NOTIFY) {
+                    heard = {any->pitch, any->duration};
+                    return true;
+                }
+            }
+            return false;
+        });
+        return heard;
+    }
+
+private:
+    xcb_connection_t* c_ = nullptr;
+    uint8_t firstEvent_ = 0;
+    bool ok_ = false;
+};
+
+// Runs inside the X server that BeepOnX11 starts.
+TEST(BeepOnX11Child, TheBellRingsAtTheAskedPitchAndKeepsItsSettings)
+{
+    if (!qEnvironmentVariableIsSet(childMarker))
+        GTEST_SKIP() << "runs only inside BeepOnX11's X server";
+    WinInitialize(0);
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    BellListener listener;
+    ASSERT_TRUE(listener.ok()) << "the server has no XKB";
+    listener.setBell(400, 200);
+    pmauto::clearBeeps();
+
+    struct Case {
+        ULONG frequency, duration;
+    };
+    for (Case c : {Case{1000, 10}, Case{2500, 300}}) {
+        SCOPED_TRACE(std::to_string(c.frequency) + " Hz");
+        EXPECT_EQ(DosBeep(c.frequency, c.duration), NO_ERROR);
+        Bell heard = listener.nextBell();
+        EXPECT_EQ(heard.pitch, static_cast<int>(c.frequency));
+        EXPECT_EQ(heard.duration, static_cast<int>(c.duration));
+        Bell kept = listener.settings();
+        EXPECT_EQ(kept.pitch, 400);
+        EXPECT_EQ(kept.duration, 200);
+    }
+    ASSERT_EQ(pmauto::beeps().size(), 2u);
+    EXPECT_EQ(pmauto::beeps()[0].frequency, 1000u);
+    EXPECT_EQ(pmauto::beeps()[0].duration, 10u);
+
+    // A frequency out of range rings nothing.
+    EXPECT_EQ(DosBeep(20, 10), ERROR_INVALID_FREQUENCY);
+    EXPECT_EQ(listener.nextBell().pitch, -1);
+    EXPECT_EQ(pmauto::beeps().size(), 2u);
+}
+
+TEST(BeepOnX11, TheBellRingsAtTheAskedPitchAndKeepsItsSettings)
+{
+    if (qEnvironmentVariableIsSet(childMarker))
+        GTEST_SKIP() << "this is the child";
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed: no real X server to test with";
+
+    // A display of our own: Xvfb ends at once when the number is taken.
+    QProcess server;
+    QString display;
+    for (int n = 170; n < 210 && display.isEmpty(); ++n) {
+        QString candidate = QString(":%1").arg(n);
+        if (QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)))
+            continue;
+        server.start("Xvfb", {candidate, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+        QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
+        bool up = server.waitForStarted(5000)
+            && waitFor([&] { return QFileInfo::exists(socket) || server.state() != QProcess::Running; });
+        if (up && server.state() == QProcess::Running)
+            display = candidate;
+        else if (server.state() != QProcess::NotRunning) {
+            server.kill();
+            server.waitForFinished(3000);
+        }
+    }
+    if (display.isEmpty())
+        GTEST_SKIP() << "Xvfb could not start an X server";
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert(childMarker, "1");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BeepOnX11Child.*"});
+    EXPECT_TRUE(child.waitForFinished(60000));
+    QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+
+    server.terminate();
+    if (!server.waitForFinished(3000))
+        server.kill();
+    server.waitForFinished(3000);
+}
+
+}  // namespace
