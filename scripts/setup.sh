@@ -8,6 +8,7 @@ VELKO_PACKAGES=(
   qt6-base-dev libgtest-dev libxcb1-dev
   fonts-dejavu-core
   xvfb xauth openbox x11-utils xdotool
+  desktop-file-utils
 )
 
 velko_install_missing() {
@@ -23,10 +24,11 @@ velko_install_missing() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# velko_build DIR [TARGET]: configures DIR and builds TARGET (default: all).
 velko_build() {
-  local dir="$1"; shift
-  cmake -S "$VELKO_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j"$(nproc)"
+  local dir="$1" target="${2:-all}"
+  cmake -S "$VELKO_ROOT" -B "$dir" -G Ninja >/dev/null
+  cmake --build "$dir" -j"$(nproc)" --target "$target"
 }
 
 VELKO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

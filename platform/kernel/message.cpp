@@ -1,5 +1,6 @@
 // Anchor block, message queue, sending and posting.
 #include "kernel/wincore.h"
+#include "x11/displaycheck.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -58,6 +59,7 @@ bool quitPosted()
 HAB WinInitialize(ULONG)
 {
     if (!QApplication::instance()) {
+        pmx11::requireDisplay();
         static int argc = 1;
         static char name[] = "velko";
         static char* argv[] = {name, nullptr};
