@@ -68,7 +68,7 @@ std::string missingDisplayMessage()
     QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
     const QList<QByteArray> platforms = chosen.isEmpty() ? QList<QByteArray>{"xcb"} : chosen.split(';');
     for (const QByteArray& entry : platforms) {
-        QByteArray name = entry.left(entry.indexOf(':')).trimmed();
+        QByteArray name = entry.split(':').first().trimmed();   // "xcb:arguments"
         if (name == "xcb") {
             if (xDisplayReachable())
                 return {};
