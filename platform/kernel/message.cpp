@@ -1,5 +1,6 @@
 // Anchor block, message queue, sending and posting.
 #include "kernel/wincore.h"
+#include "kernel/presparamdrop.h"
 #include "x11/displaycheck.h"
 
 #include <QAbstractEventDispatcher>
@@ -71,6 +72,7 @@ HAB WinInitialize(ULONG)
     std::signal(SIGXFSZ, SIG_IGN);
     pmcore::ensureSystemClasses();
     pmcore::connectSession();
+    pmdrop::install();
     return 1;
 }
 
