@@ -8,7 +8,7 @@ VELKO_PACKAGES=(
   qt6-base-dev libgtest-dev libxcb1-dev
   fonts-dejavu-core
   xvfb xauth openbox x11-utils xdotool
-  desktop-file-utils
+  desktop-file-utils scrot
 )
 
 velko_install_missing() {

@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QDrag>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,8 +91,11 @@ ColourPalette::ColourPalette()
     }
     auto* hint = new QLabel("Drag a colour onto a note or the list: background.\n"
                             "With Ctrl held: text. Double-click a colour to change it.");
+    auto* swatchRow = new QHBoxLayout;   // swatches keep their spacing however wide the hint is
+    swatchRow->addLayout(grid);
+    swatchRow->addStretch();
     auto* box = new QVBoxLayout(this);
-    box->addLayout(grid);
+    box->addLayout(swatchRow);
     box->addWidget(hint);
 }
 
