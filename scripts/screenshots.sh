@@ -42,15 +42,12 @@ note() {
 } >"$work/velko.not"
 
 # --- an X server, a window manager and Velko
-export DISPLAY=""
-for n in $(seq 180 199); do
-  [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  sleep 1
-  if kill -0 "${pids[-1]}" 2>/dev/null; then DISPLAY=":$n"; break; fi
-done
-[ -n "$DISPLAY" ] || { echo "screenshots: no X server could be started" >&2; exit 1; }
+# The server picks a free display and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "screenshots: no X server could be started" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 openbox >/dev/null 2>&1 &
 pids+=($!)

@@ -18,21 +18,21 @@ QString XSession::start()
 {
     if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
         return "Xvfb or openbox is not installed";
-    // Display numbers apart from the other X tests', which may run alongside.
-    for (int n = 140; n < 170 && display_.isEmpty(); ++n) {
-        QString d = QString(":%1").arg(n);
-        auto x = std::make_unique<QProcess>();
-        x->start("Xvfb", {d, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (!x->waitForStarted(5000))
-            continue;
-        QThread::msleep(500);
-        if (x->state() != QProcess::Running)
-            continue;
-        display_ = d;
-        xvfb_ = std::move(x);
-    }
-    if (display_.isEmpty())
+    // The server picks a free display itself and tells its number: other
+    // test runs may hold any fixed one.
+    auto x = std::make_unique<QProcess>();
+    x->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (!x->waitForStarted(5000))
+        return "Xvfb does not start";
+    QByteArray number;
+    while (!number.contains('\n') && x->waitForReadyRead(10000))
+        number += x->readAllStandardOutput();
+    bool ok = false;
+    int n = number.trimmed().toInt(&ok);
+    if (!ok || x->state() != QProcess::Running)
         return "no X server could be started";
+    display_ = QString(":%1").arg(n);
+    xvfb_ = std::move(x);
     env_ = QProcessEnvironment::systemEnvironment();
     env_.insert("DISPLAY", display_);
     env_.remove("QT_QPA_PLATFORM");
