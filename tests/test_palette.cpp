@@ -15,9 +15,11 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDropEvent>
+#include <QFile>
 #include <QFontDialog>
 #include <QMenu>
 #include <QMimeData>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -74,6 +76,10 @@ class PaletteTest : public VelkoAppTest {
 protected:
     void SetUp() override
     {
+        // The palettes keep their changes in the user's configuration: the
+        // test's own one, fresh.
+        QStandardPaths::setTestModeEnabled(true);
+        QFile::remove(palettesIni());
         VelkoAppTest::SetUp();
         start();
         store()->newNote();
@@ -86,6 +92,12 @@ protected:
         delete ColourPalette::existing();
         delete FontPalette::existing();
         VelkoAppTest::TearDown();
+        QFile::remove(palettesIni());
+    }
+
+    static QString palettesIni()
+    {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/velko/palettes.ini";
     }
 
     HWND noteEdit() const { return store()->slots[0]->window->edit; }
@@ -187,7 +199,7 @@ TEST_F(PaletteTest, EverySystemMenuOpensBothPalettes)
     }
 }
 
-TEST_F(PaletteTest, SwatchesAndSamplesChangeThroughQtsDialogsAndDragTheNewValue)
+TEST_F(PaletteTest, SwatchesAndSamplesChangeThroughQtsDialogsDragTheNewValueAndAreKept)
 {
     QColorDialog* cd = colours_->edit(3);
     cd->setCurrentColor(QColor(0x01, 0x02, 0x03));
@@ -213,6 +225,14 @@ TEST_F(PaletteTest, SwatchesAndSamplesChangeThroughQtsDialogsAndDragTheNewValue)
     cancelled->setCurrentColor(Qt::white);
     cancelled->reject();
     EXPECT_EQ(colours_->colour(3), QColor(0x01, 0x02, 0x03));
+
+    // The next palettes (the next start's) have the changes.
+    delete colours_;
+    delete fonts_;
+    EXPECT_EQ(ColourPalette::open()->colour(3), QColor(0x01, 0x02, 0x03));
+    EXPECT_EQ(ColourPalette::existing()->colour(4), QColor(0xF0, 0xD0, 0xFF)) << "the others as they were";
+    EXPECT_EQ(FontPalette::open()->nameSize(1), "14.DejaVu Serif.Bold");
+    EXPECT_EQ(FontPalette::existing()->nameSize(0), "8.Sans Serif");
 }
 
 }  // namespace

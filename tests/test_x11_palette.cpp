@@ -64,7 +64,9 @@ TEST_F(PaletteOnX11Test, DraggingColoursOntoAnAutoHideNoteSetsThemAndTheNoteStay
     a.autoHide = 1;
     writeFile("velko.not", NotesFileBuilder().signature().appearance(AppearanceFields{}).note(1, a, "drop here").bytes());
     QProcess velko;
-    velko.setProcessEnvironment(x_.env());
+    QProcessEnvironment env = x_.env();
+    env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");   // the palettes as they come
+    velko.setProcessEnvironment(env);
     velko.setWorkingDirectory(dir_.path());
     velko.start(VELKO_PATH, {});
     ASSERT_TRUE(velko.waitForStarted(10000));

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,6 +27,13 @@ constexpr unsigned defaults[] = {
 constexpr int columns = 8;
 
 QPointer<ColourPalette> thePalette;
+
+// The palettes are the desktop's, not the program's: their changes are kept
+// for the user, beside no notes file.
+QString settingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/velko/palettes.ini";
+}
 
 class Swatch : public QWidget {
 public:
@@ -85,10 +94,15 @@ ColourPalette::ColourPalette()
         int i = int(colours_.size());
         colours_.push_back(QColor::fromRgb(QRgb(rgb)));
         auto* s = new Swatch(this, i);
-        s->setToolTip(colours_.back().name());
         swatches_.push_back(s);
         grid->addWidget(s, i / columns, i % columns);
     }
+    const QStringList saved = QSettings(settingsPath(), QSettings::IniFormat).value("Colours/swatches").toStringList();
+    for (int i = 0; i < count() && i < saved.size(); ++i)
+        if (QColor c(saved[i]); c.isValid())
+            colours_[size_t(i)] = c;
+    for (int i = 0; i < count(); ++i)
+        swatches_[size_t(i)]->setToolTip(colours_[size_t(i)].name());
     auto* hint = new QLabel("Drag a colour onto a note or the list: background.\n"
                             "With Ctrl held: text. Double-click a colour to change it.");
     auto* swatchRow = new QHBoxLayout;   // swatches keep their spacing however wide the hint is
@@ -117,6 +131,10 @@ void ColourPalette::setColour(int i, const QColor& c)
     colours_[size_t(i)] = c;
     swatches_[size_t(i)]->setToolTip(c.name());
     swatches_[size_t(i)]->update();
+    QStringList names;
+    for (const QColor& colour : colours_)
+        names << colour.name();
+    QSettings(settingsPath(), QSettings::IniFormat).setValue("Colours/swatches", names);
 }
 
 QMimeData* ColourPalette::dragData(int i) const { return pmdrop::colourData(colour(i)); }

@@ -1,5 +1,6 @@
 // The desktop's colour palette: a grid of swatches that the user drags onto
-// any window, and changes through Qt's colour dialog by a double click.
+// any window, and changes through Qt's colour dialog by a double click. The
+// changes are kept in the user's configuration (velko/palettes.ini).
 #pragma once
 
 #include <QColor>
@@ -19,7 +20,7 @@ public:
 
     int count() const { return int(colours_.size()); }
     QColor colour(int i) const { return colours_.at(size_t(i)); }
-    void setColour(int i, const QColor& c);
+    void setColour(int i, const QColor& c);   // kept for the next start
     // What dragging swatch i carries.
     QMimeData* dragData(int i) const;
     // Opens the colour dialog for swatch i; a chosen colour replaces it.

@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPointer>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,6 +20,12 @@ constexpr const char* defaults[] = {
 };
 
 QPointer<FontPalette> thePalette;
+
+// Kept beside the colour palette's changes, for the user.
+QString settingsPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/velko/palettes.ini";
+}
 
 // Each item drags its font text rather than its display text.
 class SampleList : public QListWidget {
@@ -44,9 +52,11 @@ FontPalette::FontPalette()
     list_->setDragEnabled(true);
     list_->setDragDropMode(QAbstractItemView::DragOnly);
     list_->setDefaultDropAction(Qt::CopyAction);
+    const QStringList saved = QSettings(settingsPath(), QSettings::IniFormat).value("Fonts/samples").toStringList();
     for (const char* name : defaults) {
+        int i = count();
         list_->addItem(QString());
-        setNameSize(count() - 1, name);
+        showSample(i, i < saved.size() && saved[i].indexOf('.') > 0 ? saved[i] : QString(name));
     }
     connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { edit(list_->row(item)); });
     auto* hint = new QLabel("Drag a font onto a note or the list.\nDouble-click a font to change it.");
@@ -71,13 +81,24 @@ int FontPalette::count() const { return list_->count(); }
 
 QString FontPalette::nameSize(int i) const { return list_->item(i) ? list_->item(i)->text() : QString(); }
 
-void FontPalette::setNameSize(int i, const QString& nameSize)
+void FontPalette::showSample(int i, const QString& nameSize)
 {
     QListWidgetItem* item = list_->item(i);
     if (!item)
         return;
     item->setText(nameSize);
     item->setFont(pmfont::fromNameSize(nameSize.toUtf8().constData()));
+}
+
+void FontPalette::setNameSize(int i, const QString& nameSize)
+{
+    if (i < 0 || i >= count())
+        return;
+    showSample(i, nameSize);
+    QStringList names;
+    for (int j = 0; j < count(); ++j)
+        names << this->nameSize(j);
+    QSettings(settingsPath(), QSettings::IniFormat).setValue("Fonts/samples", names);
 }
 
 QMimeData* FontPalette::dragData(int i) const { return pmdrop::fontData(nameSize(i)); }

@@ -18,13 +18,14 @@ public:
 
     int count() const;
     QString nameSize(int i) const;    // "points.face"
-    void setNameSize(int i, const QString& nameSize);
+    void setNameSize(int i, const QString& nameSize);   // kept for the next start
     QMimeData* dragData(int i) const;
     // Opens the font dialog for sample i; a chosen font replaces it.
     QFontDialog* edit(int i);
 
 private:
     FontPalette();
+    void showSample(int i, const QString& nameSize);
 
     QListWidget* list_;
 };
