@@ -49,6 +49,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "screenshots: no X server could be started" >&2; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export XDG_CONFIG_HOME="$work/config"   # the palettes as they come, not as you changed them
 openbox >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
