@@ -19,7 +19,6 @@
 #include <QFontDialog>
 #include <QMenu>
 #include <QMimeData>
-#include <QStandardPaths>
 
 #include <memory>
 
@@ -76,11 +75,11 @@ class PaletteTest : public VelkoAppTest {
 protected:
     void SetUp() override
     {
+        VelkoAppTest::SetUp();
         // The palettes keep their changes in the user's configuration: the
         // test's own one, fresh.
-        QStandardPaths::setTestModeEnabled(true);
-        QFile::remove(palettesIni());
-        VelkoAppTest::SetUp();
+        oldConfig_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", (dir_.path() + "/config").toLocal8Bit());
         start();
         store()->newNote();
         pump();
@@ -92,12 +91,10 @@ protected:
         delete ColourPalette::existing();
         delete FontPalette::existing();
         VelkoAppTest::TearDown();
-        QFile::remove(palettesIni());
-    }
-
-    static QString palettesIni()
-    {
-        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/velko/palettes.ini";
+        if (oldConfig_.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig_);
     }
 
     HWND noteEdit() const { return store()->slots[0]->window->edit; }
@@ -123,6 +120,7 @@ protected:
 
     ColourPalette* colours_ = nullptr;
     FontPalette* fonts_ = nullptr;
+    QByteArray oldConfig_;
 };
 
 TEST_F(PaletteTest, DropsOnANoteAndOnTheListAreSavedAndComeBack)
@@ -227,6 +225,7 @@ TEST_F(PaletteTest, SwatchesAndSamplesChangeThroughQtsDialogsDragTheNewValueAndA
     EXPECT_EQ(colours_->colour(3), QColor(0x01, 0x02, 0x03));
 
     // The next palettes (the next start's) have the changes.
+    EXPECT_TRUE(QFile::exists(dir_.path() + "/config/velko/palettes.ini"));
     delete colours_;
     delete fonts_;
     EXPECT_EQ(ColourPalette::open()->colour(3), QColor(0x01, 0x02, 0x03));
