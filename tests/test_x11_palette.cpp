@@ -53,27 +53,51 @@ protected:
         QThread::msleep(400);
     }
 
+    // Velko with one note at X (400, 318), 220 x 150, and its windows up.
+    void startVelko(bool autoHide)
+    {
+        AppearanceFields a = plainNote(400, 300, 220, 150);   // PM's y from the bottom
+        a.autoHide = autoHide;
+        writeFile("velko.not",
+                  NotesFileBuilder().signature().appearance(AppearanceFields{}).note(1, a, "drop here").bytes());
+        QProcessEnvironment env = x_.env();
+        env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");   // the palettes as they come
+        velko_.setProcessEnvironment(env);
+        velko_.setWorkingDirectory(dir_.path());
+        velko_.start(VELKO_PATH, {});
+        ASSERT_TRUE(velko_.waitForStarted(10000));
+        window("^Velko$");
+        window("^Note #1$");
+        QThread::msleep(500);
+    }
+    // SIGTERM saves, as a logout does.
+    void stopVelko()
+    {
+        ::kill(pid_t(velko_.processId()), SIGTERM);
+        ASSERT_TRUE(velko_.waitForFinished(15000));
+    }
+    // A 32-bit field of the saved note's record, from its appearance block.
+    uint32_t savedNote(int offset) const
+    {
+        QByteArray file = readFile("velko.not");
+        const int at = 19 + 66 + 2 + offset;   // signature, the template without a font, the number
+        uint32_t v = 0xFFFFFFFF;
+        if (file.size() >= at + 4)
+            std::memcpy(&v, file.constData() + at, 4);
+        return v;
+    }
+
     XSession x_;
+    QProcess velko_;
 };
 
 TEST_F(PaletteOnX11Test, DraggingColoursOntoAnAutoHideNoteSetsThemAndTheNoteStaysShown)
 {
     if (QString why = x_.start(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    AppearanceFields a = plainNote(400, 300, 220, 150);   // PM's y from the bottom: X top 318
-    a.autoHide = 1;
-    writeFile("velko.not", NotesFileBuilder().signature().appearance(AppearanceFields{}).note(1, a, "drop here").bytes());
-    QProcess velko;
-    QProcessEnvironment env = x_.env();
-    env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");   // the palettes as they come
-    velko.setProcessEnvironment(env);
-    velko.setWorkingDirectory(dir_.path());
-    velko.start(VELKO_PATH, {});
-    ASSERT_TRUE(velko.waitForStarted(10000));
+    startVelko(true);
     QString main = window("^Velko$");
     ASSERT_FALSE(main.isEmpty());
-    window("^Note #1$");
-    QThread::msleep(500);
 
     // The main window's system menu: the icon at the left of its title bar;
     // the palettes are its last two items.
@@ -95,20 +119,31 @@ TEST_F(PaletteOnX11Test, DraggingColoursOntoAnAutoHideNoteSetsThemAndTheNoteStay
     drag(swatch(5), {510, 400});            // 0xD0E0FF
     drag(swatch(14), {510, 400}, "ctrl");   // 0xC00000, as the text colour
 
-    ::kill(pid_t(velko.processId()), SIGTERM);
-    ASSERT_TRUE(velko.waitForFinished(15000));
-    QByteArray file = readFile("velko.not");
-    const int defaultBlock = 19 + 66;   // no font in the template
-    ASSERT_GE(file.size(), defaultBlock + 2 + 66);
-    const char* note = file.constData() + defaultBlock + 2;
-    auto u32 = [&](int offset) {
-        uint32_t v;
-        std::memcpy(&v, note + offset, 4);
-        return v;
-    };
-    EXPECT_EQ(u32(16), 0u) << "the auto-hide note was not minimized by the palette";
-    EXPECT_EQ(u32(56), 0xD0E0FFu) << "background";
-    EXPECT_EQ(u32(60), 0xC00000u) << "text colour, dropped with Ctrl";
+    stopVelko();
+    EXPECT_EQ(savedNote(16), 0u) << "the auto-hide note was not minimized by the palette";
+    EXPECT_EQ(savedNote(56), 0xD0E0FFu) << "background";
+    EXPECT_EQ(savedNote(60), 0xC00000u) << "text colour, dropped with Ctrl";
+}
+
+TEST_F(PaletteOnX11Test, AColourDraggedFromAnotherQtProgramColoursTheNote)
+{
+    if (QString why = x_.start(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    startVelko(false);
+    QProcess picker;
+    picker.setProcessEnvironment(x_.env());
+    picker.start(COLOUR_DRAGGER_PATH, {});
+    ASSERT_TRUE(picker.waitForStarted(10000));
+    QString source = window("^Colour source$");
+    ASSERT_FALSE(source.isEmpty());
+    QThread::msleep(500);
+    auto g = geometry(source);
+    drag({g["X"] + 60, g["Y"] + 60}, {510, 400});
+    picker.kill();
+    picker.waitForFinished(5000);
+    stopVelko();
+    EXPECT_EQ(savedNote(56), 0x123456u) << "background";
+    EXPECT_EQ(savedNote(66), 9u) << "the text is still the 9 bytes of \"drop here\": the colour's name was not typed";
 }
 
 }  // namespace
