@@ -112,6 +112,7 @@ TEST_F(InstallTest, TheLauncherStartsVelkoInItsDataDirectory)
         // The launcher became the program (exec), in the data directory.
         QString cwd = QFileInfo(QString("/proc/%1/cwd").arg(velko.processId())).symLinkTarget();
         EXPECT_EQ(cwd, QFileInfo(c.dataDir).canonicalFilePath());
+        ASSERT_TRUE(waitUntil([&] { return catchesSigterm(velko.processId()); }));
         ::kill(pid_t(velko.processId()), SIGTERM);   // saves, as a logout does
         ASSERT_TRUE(velko.waitForFinished(15000));
         EXPECT_EQ(velko.exitCode(), 0);

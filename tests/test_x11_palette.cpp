@@ -73,6 +73,7 @@ protected:
     // SIGTERM saves, as a logout does.
     void stopVelko()
     {
+        ASSERT_TRUE(waitUntil([&] { return catchesSigterm(velko_.processId()); }));
         ::kill(pid_t(velko_.processId()), SIGTERM);
         ASSERT_TRUE(velko_.waitForFinished(15000));
     }

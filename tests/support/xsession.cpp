@@ -2,8 +2,11 @@
 #include "support/xsession.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <csignal>
 
 XSession::~XSession()
 {
@@ -64,4 +67,15 @@ bool waitUntil(const std::function<bool()>& done, int ms)
         QThread::msleep(50);
     }
     return done();
+}
+
+bool catchesSigterm(qint64 pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
 }

@@ -30,3 +30,7 @@ private:
 // Polls until done() or the time is up: the X server and the window manager
 // work at their own pace. Returns done()'s last answer.
 bool waitUntil(const std::function<bool()>& done, int ms = 15000);
+
+// Whether the process has its own SIGTERM handler yet: before that, SIGTERM
+// ends it unsaved.
+bool catchesSigterm(qint64 pid);
