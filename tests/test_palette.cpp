@@ -172,6 +172,18 @@ TEST_F(PaletteTest, AColourDraggedByAnotherProgramIsTakenAndItsTextIsNotTyped)
     EXPECT_EQ(looksOf(noteEdit()).background, 0x123456u);
 }
 
+TEST_F(PaletteTest, AFontThatIsNotPointsDotFaceIsRefused)
+{
+    ASSERT_TRUE(dropOn(noteEdit(), sample("10.Serif")));
+    for (const char* bad : {"Serif", ".Serif", "x.Serif", "10.", ""}) {
+        SCOPED_TRACE(bad);
+        auto* data = new QMimeData;
+        data->setData("application/x-velko-fontnamesize", bad);
+        EXPECT_FALSE(dropOn(noteEdit(), data));
+        EXPECT_EQ(looksOf(noteEdit()).font, "10.Serif");
+    }
+}
+
 TEST_F(PaletteTest, EverySystemMenuOpensBothPalettes)
 {
     delete ColourPalette::existing();

@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 bool carriesPresParam(const QMimeData* m)
@@ -29,8 +31,9 @@ bool applyDrop(HWND hwnd, const QMimeData* m, Qt::KeyboardModifiers mods)
     }
     QByteArray name = m->data(pmdrop::fontMimeType);
     int dot = name.indexOf('.');
-    if (dot <= 0 || dot + 1 >= name.size() || name.contains('\0'))
-        return false;
+    bool points = dot > 0 && std::all_of(name.begin(), name.begin() + dot, [](char c) { return c >= '0' && c <= '9'; });
+    if (!points || dot + 1 >= name.size() || name.contains('\0'))
+        return false;   // not "points.face"
     return WinSetPresParam(hwnd, PP_FONTNAMESIZE, ULONG(name.size() + 1), name.data());
 }
 
