@@ -9,6 +9,7 @@ VELKO_PACKAGES=(
   fonts-dejavu-core
   xvfb xauth openbox x11-utils xdotool
   cups-daemon cups-client
+  desktop-file-utils scrot
 )
 
 velko_install_missing() {
@@ -24,10 +25,11 @@ velko_install_missing() {
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# velko_build DIR [TARGET]: configures DIR and builds TARGET (default: all).
 velko_build() {
-  local dir="$1"; shift
-  cmake -S "$VELKO_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j"$(nproc)"
+  local dir="$1" target="${2:-all}"
+  cmake -S "$VELKO_ROOT" -B "$dir" -G Ninja >/dev/null
+  cmake --build "$dir" -j"$(nproc)" --target "$target"
 }
 
 VELKO_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -414,7 +414,7 @@ std::vector<std::string> enabledItems(HWND frame)
     std::unique_ptr<QMenu> menu(SysMenuButton::buildMenu(frame, nullptr));
     std::vector<std::string> items;
     for (QAction* a : menu->actions())
-        if (!a->isSeparator() && a->isEnabled())
+        if (!a->isSeparator() && a->isEnabled() && a->data().isValid())   // system commands, not the palettes
             items.push_back(a->text().toStdString());
     return items;
 }

@@ -3,6 +3,8 @@
 #include "frame/frame.h"
 #include "frame/icon.h"
 #include "kernel/wincore.h"
+#include "shell/colourpalette.h"
+#include "shell/fontpalette.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -65,6 +67,10 @@ QMenu* SysMenuButton::buildMenu(HWND frame, QWidget* parent)
         if (command == SC_CLOSE)
             menu->setDefaultAction(a);
     }
+    // The desktop's palettes, reachable from every window.
+    menu->addSeparator();
+    QObject::connect(menu->addAction("Colour palette..."), &QAction::triggered, [] { ColourPalette::open(); });
+    QObject::connect(menu->addAction("Font palette..."), &QAction::triggered, [] { FontPalette::open(); });
     return menu;
 }
 

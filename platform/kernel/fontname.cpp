@@ -38,4 +38,17 @@ QFont fromNameSize(const char* nameSize)
     return f;
 }
 
+QString toNameSize(const QFont& font)
+{
+    int points = font.pointSize() > 0 ? font.pointSize() : qRound(font.pointSizeF());
+    if (points <= 0)
+        points = 10;
+    QString text = QString("%1.%2").arg(points).arg(font.family());
+    if (font.bold())
+        text += ".Bold";
+    if (font.italic())
+        text += ".Italic";
+    return text;
+}
+
 }  // namespace pmfont

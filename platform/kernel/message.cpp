@@ -1,5 +1,7 @@
 // Anchor block, message queue, sending and posting.
 #include "kernel/wincore.h"
+#include "kernel/presparamdrop.h"
+#include "x11/displaycheck.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -58,6 +60,7 @@ bool quitPosted()
 HAB WinInitialize(ULONG)
 {
     if (!QApplication::instance()) {
+        pmx11::requireDisplay();
         static int argc = 1;
         static char name[] = "velko";
         static char* argv[] = {name, nullptr};
@@ -69,6 +72,7 @@ HAB WinInitialize(ULONG)
     std::signal(SIGXFSZ, SIG_IGN);
     pmcore::ensureSystemClasses();
     pmcore::connectSession();
+    pmdrop::install();
     return 1;
 }
 

@@ -1,5 +1,6 @@
 // Window records, classes, creation and destruction, words and relations.
 #include "kernel/wincore.h"
+#include "kernel/presparamdrop.h"
 #include "kernel/pmwidget.h"
 
 #include <QApplication>
@@ -130,8 +131,10 @@ HWND hwndOfWidget(const QWidget* w)
 void attachWidget(WindowRecord& rec, QWidget* w)
 {
     rec.widget = w;
-    if (w)
+    if (w) {
         w->setProperty("pm.hwnd", rec.hwnd);
+        pmdrop::acceptDrops(w);   // palette colours and fonts
+    }
 }
 
 }  // namespace pmcore

@@ -1,0 +1,126 @@
+// `cmake --install` into a temporary prefix: the files a desktop needs, a
+// desktop entry the desktop accepts, and a launcher that starts Velko in its
+// data directory on a real X server.
+#include "support/tempdir.h"
+#include "support/xsession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <csignal>
+
+namespace {
+
+class InstallTest : public TempDirTest {
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        prefix_ = dir_.path() + "/prefix with space";
+        QProcess install;
+        install.start(CMAKE_COMMAND, {"--install", VELKO_BUILD_DIR, "--prefix", prefix_});
+        ASSERT_TRUE(install.waitForFinished(60000));
+        ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    }
+
+    QString installed(const QString& relative) const { return prefix_ + "/" + relative; }
+
+    // The Exec line of the installed entry, unquoted.
+    QString entryExec() const
+    {
+        QFile f(installed("share/applications/velko.desktop"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("Exec="))
+                return QString::fromUtf8(line.mid(5)).remove('"');
+        return {};
+    }
+
+    QString prefix_;
+};
+
+TEST_F(InstallTest, TheProgramTheLauncherTheEntryAndTheIconGoToTheirXdgPlaces)
+{
+    EXPECT_TRUE(QFileInfo(installed("libexec/velko/velko")).isExecutable());
+    EXPECT_TRUE(QFileInfo(installed("bin/velko")).isExecutable());
+    EXPECT_EQ(entryExec(), installed("bin/velko"));
+
+    QFile svg(installed("share/icons/hicolor/scalable/apps/velko.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    QByteArray svgText = svg.readAll();
+    EXPECT_TRUE(svgText.contains("viewBox=\"0 0 32 32\""));
+    EXPECT_TRUE(svgText.contains("fill=\"#ffffa0\"")) << "the sheet's pale yellow";
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        QImage png(installed(QString("share/icons/hicolor/%1x%1/apps/velko.png").arg(size)));
+        ASSERT_EQ(png.size(), QSize(size, size));
+        EXPECT_EQ(png.pixelColor(0, 0).alpha(), 0) << "the corner is transparent, as in the resource";
+        EXPECT_EQ(png.pixelColor(size * 8 / 32, size * 22 / 32).rgb(), QColor(0xFF, 0xFF, 0xA0).rgb()) << "the sheet";
+    }
+}
+
+TEST_F(InstallTest, TheDesktopEntryIsValid)
+{
+    if (QStandardPaths::findExecutable("desktop-file-validate").isEmpty())
+        GTEST_SKIP() << "desktop-file-validate is not installed (desktop-file-utils)";
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start("desktop-file-validate", {installed("share/applications/velko.desktop")});
+    ASSERT_TRUE(validate.waitForFinished(10000));
+    QString said = QString::fromUtf8(validate.readAll());
+    EXPECT_EQ(validate.exitCode(), 0) << said.toStdString();
+    EXPECT_FALSE(said.contains("error")) << said.toStdString();
+}
+
+TEST_F(InstallTest, TheLauncherStartsVelkoInItsDataDirectory)
+{
+    XSession x;
+    if (QString why = x.start(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString home = dir_.path() + "/home";
+    ASSERT_TRUE(QDir().mkpath(home));
+    struct Case {
+        const char* name;
+        QString xdgDataHome;   // empty: unset
+        QString dataDir;
+    };
+    const Case cases[] = {
+        {"XDG_DATA_HOME unset", {}, home + "/.local/share/velko"},
+        {"XDG_DATA_HOME set", dir_.path() + "/data", dir_.path() + "/data/velko"},
+        {"XDG_DATA_HOME relative, so ignored", "relative/data", home + "/.local/share/velko"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = x.env();
+        env.insert("HOME", home);
+        env.remove("XDG_DATA_HOME");
+        if (!c.xdgDataHome.isEmpty())
+            env.insert("XDG_DATA_HOME", c.xdgDataHome);
+        QProcess velko;
+        velko.setProcessEnvironment(env);
+        velko.setWorkingDirectory(dir_.path());
+        velko.start(entryExec(), {});
+        ASSERT_TRUE(velko.waitForStarted(10000));
+        ASSERT_TRUE(waitUntil([&] { return !x.run("xdotool", {"search", "--name", "^Velko$"}).isEmpty(); }))
+            << velko.readAllStandardError().toStdString();
+        // The launcher became the program (exec), in the data directory.
+        QString cwd = QFileInfo(QString("/proc/%1/cwd").arg(velko.processId())).symLinkTarget();
+        EXPECT_EQ(cwd, QFileInfo(c.dataDir).canonicalFilePath());
+        ASSERT_TRUE(waitUntil([&] { return catchesSigterm(velko.processId()); }));
+        ::kill(pid_t(velko.processId()), SIGTERM);   // saves, as a logout does
+        ASSERT_TRUE(velko.waitForFinished(15000));
+        EXPECT_EQ(velko.exitCode(), 0);
+        EXPECT_TRUE(QFileInfo::exists(c.dataDir + "/velko.not"));
+        EXPECT_TRUE(QFileInfo::exists(c.dataDir + "/velko.ini"));
+        EXPECT_FALSE(exists("velko.not")) << "nothing in the directory it was started from";
+        QDir(c.dataDir).removeRecursively();
+    }
+}
+
+}  // namespace
