@@ -1,4 +1,5 @@
-// Resources linked into the program: menu templates and icons.
+// Resources linked into the program: menu templates, icons, dialog
+// templates and accelerator tables.
 // The program's resources/ defines g_pmResources.
 #pragma once
 
@@ -19,6 +20,18 @@ struct MENUTEMPLATE {
     size_t count;
 };
 
+struct ACCEL {
+    USHORT fs;                          // AF_CHAR with AF_SHIFT, AF_CONTROL, AF_ALT
+    USHORT key;                         // the character
+    USHORT cmd;                         // the WM_COMMAND it posts
+};
+
+struct ACCELTEMPLATE {
+    ULONG id;
+    const ACCEL* items;
+    size_t count;
+};
+
 struct ICONTEMPLATE {
     ULONG id;
     const char* const* xpm;             // the image in XPM form
@@ -33,6 +46,8 @@ struct PMRESOURCES {
     size_t iconCount;
     const DLGTEMPLATEDEF* const* dialogs;
     size_t dialogCount;
+    const ACCELTEMPLATE* const* accelTables;
+    size_t accelTableCount;
 };
 
 extern const PMRESOURCES g_pmResources;

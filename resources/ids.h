@@ -58,6 +58,7 @@ constexpr unsigned short CMD_INVERTSELECTION = 47;
 constexpr unsigned long ID_MAINMENU = 1;
 constexpr unsigned long ID_NOTEMENU = 2;
 constexpr unsigned long ID_ICON = 1;
+constexpr unsigned long ID_ACCELTABLE = 1;   // the window keys of notes and the main window
 
 // Child window ids.
 constexpr unsigned long ID_NOTEEDIT = 1;

@@ -1,5 +1,6 @@
 // Frame windows: WC_FRAME, its controls and layout, WinCreateStdWindow, and
 // minimizing, maximizing and restoring on behalf of the window core.
+#include "frame/acceltable.h"
 #include "frame/frame.h"
 #include "frame/framefocus.h"
 #include "frame/framewidget.h"
@@ -568,6 +569,8 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, PULONG createFlags, PCSZ 
         shellPosition(frame);
     if (flags & FCF_TASKLIST)
         addTaskListEntry(frame, title);
+    if (flags & FCF_ACCELTABLE)
+        pmaccel::attachFromResource(frame, id);
     if (frameStyle & WS_VISIBLE)
         WinShowWindow(frame, TRUE);
     return pmcore::find(frame) ? frame : NULLHANDLE;
