@@ -102,4 +102,20 @@ TEST_F(X11Activation, MovingANoteByItsTextKeepsItActive)
     EXPECT_TRUE(notes.contains("movedbravo") || notes.contains("bravomoved")) << notes.toStdString();
 }
 
+// Auto-hide acts on the activation: a shown auto-hiding note stays while it
+// is active, however long, and minimizes once another window is activated.
+TEST_F(X11Activation, AnAutoHidingNoteMinimizesWhenAnotherWindowIsActivated)
+{
+    startTwoNotes(true);
+    clickInto(b_);
+    ASSERT_TRUE(waitFor([&] { return isActive(b_); }));
+    run("xdotool", {"sleep", "0.5"});
+    EXPECT_FALSE(frame("^Note #2$").isEmpty()) << "hid while active";
+    EXPECT_TRUE(icon("^Note #2$").isEmpty());
+    activate(a_);
+    EXPECT_TRUE(waitFor([&] { return !icon("^Note #2$").isEmpty() && frame("^Note #2$").isEmpty(); }));
+    EXPECT_TRUE(isActive(a_));
+    EXPECT_FALSE(frame("^Note #1$").isEmpty()) << "the note without auto-hide stays";
+}
+
 }  // namespace
