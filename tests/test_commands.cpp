@@ -94,6 +94,7 @@ protected:
     static bool wraps(NoteWindow* w) { return LONGFROMMR(WinSendMsg(w->edit, MLM_QUERYWRAP, nullptr, nullptr)); }
     static bool titleBarShown(NoteWindow* w) { return WinWindowFromID(w->frame, FID_TITLEBAR) != NULLHANDLE; }
 
+public:
     std::set<int> selected() const
     {
         std::set<int> s;
@@ -254,6 +255,136 @@ TEST_F(CommandTest, DraggingTheTextMovesTheNoteWithinTheDesktop)
     EXPECT_EQ(moved.y, 60);
     moved = drag(int(screen / 8) + 10);
     EXPECT_EQ(moved.x + moved.cx, screen) << "the note stops at the desktop's edge";
+}
+
+// ---- menu 1: the main window's menu -----------------------------------------
+
+// A "For selected" command chosen with entries 0 and 1 selected and entry 2
+// not: it acts on the first two notes only.
+struct ForSelectedRow {
+    const char* name;
+    USHORT item;                                    // a command, or a cascade for its default
+    std::function<void(NoteWindow*)> preset;        // the state every note starts from
+    std::function<bool(NoteWindow*)> done;          // the command's effect on a note
+};
+
+TEST_F(CommandTest, EveryForSelectedCommandActsOnTheSelectedNotesOnly)
+{
+    auto minimize = [](NoteWindow* w) { WinSetWindowPos(w->frame, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE | SWP_SHOW); };
+    auto hideTitle = [](NoteWindow* w) { w->setTitleBarHidden(TRUE); };
+    auto vscroll = [](NoteWindow* w) { w->verticalScrollBar = 1; w->rebuildEditControl(); };
+    auto hscroll = [](NoteWindow* w) { w->horizontalScrollBar = 1; w->rebuildEditControl(); };
+    auto entry = [](NoteWindow* w) { w->taskListEntry = 1; w->addSwitchEntry(); };
+    auto wrap = [](NoteWindow* w) { w->wordWrap = 1; WinSendMsg(w->edit, MLM_SETWRAP, MPFROMSHORT(TRUE), nullptr); };
+    auto hide = [](NoteWindow* w) { w->autoHide = 1; };
+    auto nothing = [](NoteWindow*) {};
+    const ForSelectedRow rows[] = {
+        {"Show", CMD_SEL_SHOW, minimize, [](NoteWindow* w) { return !minimized(w); }},
+        {"Hide", CMD_SEL_HIDE, nothing, minimized},
+        {"Titlebar On", CMD_TITLEBAR_ON, hideTitle, titleBarShown},
+        {"Titlebar cascade", CMD_CASCADE_TITLEBAR, hideTitle, titleBarShown},
+        {"Titlebar Off", CMD_TITLEBAR_OFF, nothing, [](NoteWindow* w) { return !titleBarShown(w); }},
+        {"Vertical On", CMD_VSCROLL_ON, nothing, [](NoteWindow* w) { return editHas(w, MLS_VSCROLL); }},
+        {"Vertical cascade", CMD_CASCADE_VSCROLL, nothing, [](NoteWindow* w) { return editHas(w, MLS_VSCROLL); }},
+        {"Vertical Off", CMD_VSCROLL_OFF, vscroll, [](NoteWindow* w) { return !editHas(w, MLS_VSCROLL); }},
+        {"Horizontal On", CMD_HSCROLL_ON, nothing, [](NoteWindow* w) { return editHas(w, MLS_HSCROLL); }},
+        {"Horizontal cascade", CMD_CASCADE_HSCROLL, nothing, [](NoteWindow* w) { return editHas(w, MLS_HSCROLL); }},
+        {"Horizontal Off", CMD_HSCROLL_OFF, hscroll, [](NoteWindow* w) { return !editHas(w, MLS_HSCROLL); }},
+        {"Tasklist Yes", CMD_TASKLIST_YES, nothing, hasSwitchEntry},
+        {"Tasklist cascade", CMD_CASCADE_TASKLIST, nothing, hasSwitchEntry},
+        {"Tasklist No", CMD_TASKLIST_NO, entry, [](NoteWindow* w) { return !hasSwitchEntry(w); }},
+        {"Wordwrap On", CMD_WORDWRAP_ON, nothing, wraps},
+        {"Wordwrap cascade", CMD_CASCADE_WORDWRAP, nothing, wraps},
+        {"Wordwrap Off", CMD_WORDWRAP_OFF, wrap, [](NoteWindow* w) { return !wraps(w); }},
+        {"Autohide On", CMD_AUTOHIDE_ON, nothing, [](NoteWindow* w) { return w->autoHide == 1; }},
+        {"Autohide cascade", CMD_CASCADE_AUTOHIDE, nothing, [](NoteWindow* w) { return w->autoHide == 1; }},
+        {"Autohide Off", CMD_AUTOHIDE_OFF, hide, [](NoteWindow* w) { return w->autoHide == 0; }},
+    };
+    for (const ForSelectedRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        shutdown();
+        emptyDir();
+        start();
+        Note* notes[] = {addNote(100, "alpha"), addNote(300, "bravo"), addNote(500, "charlie")};
+        for (Note* n : notes)
+            row.preset(n->window);
+        select({0, 1});
+        choose(list()->client, row.item);
+        EXPECT_TRUE(row.done(notes[0]->window));
+        EXPECT_TRUE(row.done(notes[1]->window));
+        EXPECT_FALSE(row.done(notes[2]->window)) << "an entry that is not selected";
+        EXPECT_EQ(selected(), (std::set<int>{0, 1})) << "the selection stays";
+    }
+}
+
+TEST_F(CommandTest, CloseAndDeleteDeletesEverySelectedNote)
+{
+    const std::set<int> selections[] = {{0, 1}, {0, 2}, {1, 2}, {0, 1, 2}};
+    for (const std::set<int>& chosen : selections) {
+        SCOPED_TRACE(chosen.size() * 10 + *chosen.begin());
+        shutdown();
+        emptyDir();
+        start();
+        Note* notes[] = {addNote(100, "alpha"), addNote(300, "bravo"), addNote(500, "charlie")};
+        select(chosen);
+        choose(list()->client, CMD_SEL_CLOSEDELETE);
+        EXPECT_EQ(store()->count, 3 - int(chosen.size()));
+        LONG n = LONGFROMMR(WinSendMsg(list()->listBox, LM_QUERYITEMCOUNT, nullptr, nullptr));
+        ASSERT_EQ(n, 3 - LONG(chosen.size()));
+        int left = 0;
+        for (int i = 0; i < 3; ++i)
+            if (!chosen.count(i))
+                EXPECT_EQ(WinSendMsg(list()->listBox, LM_QUERYITEMHANDLE, MPFROMSHORT(USHORT(left++)), nullptr),
+                          static_cast<void*>(notes[i]));
+    }
+}
+
+struct MainRow {
+    const char* name;
+    USHORT item;
+    std::function<void(CommandTest&, Note* const* notes)> check;   // entries 0 and 1 selected before
+};
+
+TEST_F(CommandTest, EveryOtherCommandOfTheMainMenu)
+{
+    const MainRow rows[] = {
+        {"New note", CMD_NEWNOTE, [](CommandTest& t, Note* const*) { EXPECT_EQ(t.store()->count, 4); }},
+        {"Save all", CMD_SAVEALL,
+         [](CommandTest& t, Note* const*) {
+             EXPECT_TRUE(t.readFile("velko.not").contains("charlie"));
+             EXPECT_FALSE(pmauto::quitPosted());
+         }},
+        {"Exit", CMD_EXIT,
+         [](CommandTest& t, Note* const*) {
+             EXPECT_TRUE(pmauto::quitPosted());
+             EXPECT_TRUE(t.readFile("velko.not").contains("charlie"));
+         }},
+        {"All", CMD_SELECTALL, [](CommandTest& t, Note* const*) { EXPECT_EQ(t.selected(), (std::set<int>{0, 1, 2})); }},
+        {"All but current", CMD_SELECTALLBUTCURRENT,
+         [](CommandTest& t, Note* const*) {
+             int cursor = SHORT1FROMMR(WinSendMsg(t.list()->listBox, LM_QUERYSELECTION, MPFROMSHORT(USHORT(LIT_CURSOR)), nullptr));
+             std::set<int> expected{0, 1, 2};
+             expected.erase(cursor);
+             EXPECT_EQ(t.selected(), expected);
+             EXPECT_EQ(expected.size(), 2u);
+         }},
+        {"None", CMD_SELECTNONE, [](CommandTest& t, Note* const*) { EXPECT_EQ(t.selected(), std::set<int>{}); }},
+        {"Hidden", CMD_SELECTHIDDEN, [](CommandTest& t, Note* const*) { EXPECT_EQ(t.selected(), (std::set<int>{2})); }},
+        {"Shown", CMD_SELECTSHOWN, [](CommandTest& t, Note* const*) { EXPECT_EQ(t.selected(), (std::set<int>{0, 1})); }},
+        {"Invert selection", CMD_INVERTSELECTION,
+         [](CommandTest& t, Note* const*) { EXPECT_EQ(t.selected(), (std::set<int>{2})); }},
+    };
+    for (const MainRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        shutdown();
+        emptyDir();
+        start();
+        Note* notes[] = {addNote(100, "alpha"), addNote(300, "bravo"), addNote(500, "charlie")};
+        WinSetWindowPos(notes[2]->window->frame, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE | SWP_SHOW);
+        select({0, 1});
+        choose(list()->client, row.item);
+        row.check(*this, notes);
+    }
 }
 
 // Clicking a minimized auto-hiding note (its activation) brings it back.
