@@ -36,7 +36,11 @@ protected:
     }
 
     // Clicks into the text of a note, which activates it.
-    void clickInto(const QString& note) { click(note, 150, 120); }
+    void clickInto(const QString& note)
+    {
+        click(note, 150, 120);
+        EXPECT_TRUE(waitFor([&] { return isActive(note); })) << dump();
+    }
 
     std::string dump()
     {
@@ -69,7 +73,7 @@ TEST_P(X11IconClicks, BringAnAutoHiddenNoteBack)
     startTwoNotes(true);
     clickInto(b_);
     clickInto(a_);
-    ASSERT_TRUE(waitFor([&] { return !icon("^Note #2$").isEmpty() && frame("^Note #2$").isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return !icon("^Note #2$").isEmpty() && frame("^Note #2$").isEmpty(); })) << dump();
     click(icon("^Note #2$"), 38, 30, 1, GetParam());
     ASSERT_TRUE(waitFor([&] { return isActive(frame("^Note #2$")); })) << dump();
     // It stays: the window manager handing the focus back to #1 when the icon goes is not the user's.

@@ -1,7 +1,6 @@
 #include "support/x11session.h"
 
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
@@ -20,18 +19,21 @@ void X11Test::SetUp()
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "wmctrl", "xprop"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed: no real X server and window manager to test with";
-    // A display of our own: Xvfb ends at once when the number is taken.
-    for (int n = 91; n < 130 && display_.isEmpty(); ++n) {
-        if (QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)))
-            continue;
-        QString d = QString(":%1").arg(n);
-        auto x = std::make_unique<QProcess>();
-        x->start("Xvfb", {d, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
-        bool up = x->waitForStarted(5000)
-            && waitFor([&] { return QFileInfo::exists(socket) || x->state() != QProcess::Running; }, 5000);
-        if (up && x->state() == QProcess::Running) {
-            display_ = d;
+    // A display of our own: Xvfb takes the first free number and tells it
+    // once it is ready, so that tests running elsewhere never share one.
+    display_.clear();
+    auto x = std::make_unique<QProcess>();
+    x->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    if (x->waitForStarted(5000)) {
+        QByteArray number;
+        QDeadlineTimer deadline(10000);
+        while (!number.contains('\n') && x->state() == QProcess::Running && !deadline.hasExpired())
+            if (x->waitForReadyRead(200))
+                number += x->readAllStandardOutput();
+        bool ok = false;
+        int n = number.trimmed().toInt(&ok);
+        if (ok && x->state() == QProcess::Running) {
+            display_ = QString(":%1").arg(n);
             xvfb_ = std::move(x);
         } else if (x->state() != QProcess::NotRunning) {
             x->kill();
@@ -75,9 +77,11 @@ void X11Test::startVelko(const QStringList& frames)
     velko_->setWorkingDirectory(dir_.path());
     velko_->start(VELKO_PATH, {});
     ASSERT_TRUE(velko_->waitForStarted(10000));
-    ASSERT_TRUE(waitFor([&] { return !frame("^Velko$").isEmpty(); })) << "no main window";
+    auto managed = [&](const QString& window) { return !window.isEmpty() && stacking().contains(window); };
+    ASSERT_TRUE(waitFor([&] { return managed(frame("^Velko$")); }))
+        << "no main window: " << velko_->readAllStandardError().toStdString();
     for (const QString& f : frames)
-        ASSERT_TRUE(waitFor([&] { return !frame(f).isEmpty() || !icon(f).isEmpty(); })) << f.toStdString();
+        ASSERT_TRUE(waitFor([&] { return managed(frame(f)) || managed(icon(f)); })) << f.toStdString();
     // The window manager has placed and stacked what it was given.
     run("xdotool", {"sleep", "0.3"});
 }
