@@ -106,6 +106,33 @@ TEST_F(X11Activation, MovingANoteByItsTextKeepsItActive)
     EXPECT_TRUE(notes.contains("movedbravo") || notes.contains("bravomoved")) << notes.toStdString();
 }
 
+// A title bar hidden while its note was active and shown again while another
+// window is active is drawn as inactive, like the title bar of a note that
+// was never active.
+TEST_F(X11Activation, ATitleBarShownAgainFollowsItsNotesActivation)
+{
+    startTwoNotes(false);
+    auto titleColour = [&](const QString& note) { return pixel(note, 40, 10); };
+    long inactive = titleColour(b_);
+    if (inactive < 0)
+        GTEST_SKIP() << "no pixels can be read from the X server";
+    clickInto(a_);
+    ASSERT_TRUE(waitFor([&] { return titleColour(a_) != inactive; })) << "an active note's title bar is highlighted";
+    key("shift+F10");   // the note's menu: "~Titlebar" hides it
+    key("t");
+    ASSERT_TRUE(waitFor([&] { return titleColour(a_) != titleColour(b_); }));
+    QString main = frame("^Velko$");
+    activate(main);
+    ASSERT_TRUE(waitFor([&] { return isActive(main); }));
+    key("space");       // selects the entry of note #1, then "~For selected", "~Titlebar": On
+    key("shift+F10");
+    key("f");
+    key("t");
+    EXPECT_TRUE(waitFor([&] { return titleColour(a_) == inactive; }))
+        << std::hex << titleColour(a_) << " instead of " << inactive;
+    EXPECT_TRUE(isActive(main));
+}
+
 // Auto-hide acts on the activation: a shown auto-hiding note stays while it
 // is active, however long, and minimizes once another window is activated.
 TEST_F(X11Activation, AnAutoHidingNoteMinimizesWhenAnotherWindowIsActivated)

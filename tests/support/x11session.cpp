@@ -6,6 +6,12 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef VELKO_TEST_XCB
+#include <xcb/xcb.h>
+#endif
 
 namespace {
 
@@ -198,3 +204,31 @@ void X11Test::drag(const QString& window, int x, int y, int dx, int dy, int butt
 }
 
 void X11Test::activate(const QString& window) const { run("xdotool", {"windowactivate", "--sync", window}); }
+
+long X11Test::pixel(const QString& window, int x, int y) const
+{
+#ifdef VELKO_TEST_XCB
+    xcb_connection_t* c = xcb_connect(display_.toLatin1().constData(), nullptr);
+    long colour = -1;
+    if (c && !xcb_connection_has_error(c)) {
+        xcb_get_image_cookie_t cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window.toUInt(), int16_t(x),
+                                                      int16_t(y), 1, 1, ~0u);
+        if (xcb_get_image_reply_t* reply = xcb_get_image_reply(c, cookie, nullptr)) {
+            if (xcb_get_image_data_length(reply) >= 4) {
+                uint32_t v = 0;
+                std::memcpy(&v, xcb_get_image_data(reply), 4);
+                colour = long(v & 0xFFFFFF);
+            }
+            std::free(reply);
+        }
+    }
+    if (c)
+        xcb_disconnect(c);
+    return colour;
+#else
+    (void)window;
+    (void)x;
+    (void)y;
+    return -1;
+#endif
+}

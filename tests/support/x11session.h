@@ -43,6 +43,9 @@ protected:
     // The stacking order of the managed windows, bottom first.
     QStringList stacking() const;
     QString netWmState(const QString& window) const;
+    // The colour (0xRRGGBB) of a window's pixel at (x, y) from its top left,
+    // or -1 where it cannot be read.
+    long pixel(const QString& window, int x, int y) const;
 
     // Input. Every key pressed is released again, modifiers included.
     void key(const QString& combo) const;
