@@ -14,7 +14,11 @@ using X11Desktop = X11Test;
 
 QString wmState(X11Test* t, const QString& window);
 
-TEST_F(X11Desktop, AWindowManagerMinimizeMakesTheNotesIconAndEnterBringsItBack)
+// A note the window manager minimized is a hidden note like any other: the
+// keys of the main window that bring a note back bring it back.
+class X11WindowManagerMinimize : public X11Desktop, public ::testing::WithParamInterface<QStringList> {};
+
+TEST_P(X11WindowManagerMinimize, MakesTheNotesIconAndTheMainWindowBringsItBack)
 {
     writeFile("velko.not", NotesFileBuilder()
                                .signature()
@@ -27,15 +31,22 @@ TEST_F(X11Desktop, AWindowManagerMinimizeMakesTheNotesIconAndEnterBringsItBack)
     ASSERT_TRUE(waitFor([&] { return !icon("^Note #1$").isEmpty() && frame("^Note #1$").isEmpty(); }))
         << "no icon for a note the window manager minimized";
 
-    // Enter on its entry in the main window restores it, not iconic, and active.
     activate(frame("^Velko$"));
-    key("Return");
+    ASSERT_TRUE(waitFor([&] { return isActive(frame("^Velko$")); }));
+    for (const QString& k : GetParam())
+        key(k);
     ASSERT_TRUE(waitFor([&] { return !frame("^Note #1$").isEmpty(); }));
     note = frame("^Note #1$");
-    EXPECT_TRUE(run("xprop", {"-id", note, "WM_STATE"}).contains("Normal"));
+    EXPECT_TRUE(run("xprop", {"-id", note, "WM_STATE"}).contains("Normal")) << "not iconic";
     EXPECT_TRUE(waitFor([&] { return isActive(note); }));
     EXPECT_TRUE(waitFor([&] { return icon("^Note #1$").isEmpty(); }));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EnterShowAndHidden, X11WindowManagerMinimize,
+    ::testing::Values(QStringList{"Return"},                                  // Enter on its entry
+                      QStringList{"space", "shift+F10", "f", "o"},            // "Sh~ow" for the selected entry
+                      QStringList{"shift+F10", "s", "h", "shift+F10", "f", "o"}));   // "~Hidden", then "Sh~ow"
 
 TEST_F(X11Desktop, IconsLieBelowNormalWindows)
 {
