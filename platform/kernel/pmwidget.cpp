@@ -98,6 +98,10 @@ void PmWidget::changeEvent(QEvent* e)
     // choice (Alt+Tab, a task bar, a pager).
     HWND hwnd = pmcore::hwndOfWidget(this);
     QWidget* pending = pmcore::pendingActivation();
+    if (pending && QApplication::activeModalWidget()) {
+        pmcore::clearPendingActivation();   // a modal box takes the activation and keeps it
+        pending = nullptr;
+    }
     if (isActiveWindow()) {
         bool requested = property("pm.requested").toBool();
         setProperty("pm.requested", false);
