@@ -53,17 +53,26 @@ protected:
     QString a_, b_;
 };
 
-TEST_F(X11Activation, KeysGoToANoteTheWindowManagerActivated)
+// Activated as Alt+Tab does (xdotool) or as a task bar or pager asks the
+// window manager (wmctrl), a note gets the keys.
+class X11WindowManagerActivation : public X11Activation, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(X11WindowManagerActivation, GivesTheKeysToTheNote)
 {
     startTwoNotes(false);
     clickInto(a_);
-    activate(b_);
+    if (QString(GetParam()) == "wmctrl")
+        run("wmctrl", {"-i", "-a", b_});
+    else
+        activate(b_);
     ASSERT_TRUE(waitFor([&] { return isActive(b_); }));
     type("typed");
     QByteArray notes = savedNotes();
     EXPECT_TRUE(notes.contains("typedbravo") || notes.contains("bravotyped")) << notes.toStdString();
     EXPECT_FALSE(notes.contains("typedalpha") || notes.contains("alphatyped"));
 }
+
+INSTANTIATE_TEST_SUITE_P(XdotoolAndWmctrl, X11WindowManagerActivation, ::testing::Values("xdotool", "wmctrl"));
 
 // Clicking an auto-hidden note's icon, once or twice, brings it back to stay.
 class X11IconClicks : public X11Activation, public ::testing::WithParamInterface<int> {};
