@@ -1,3 +1,4 @@
+// Xvfb, openbox and the program for the end-to-end tests, and the user's input to them.
 #include "support/x11session.h"
 
 #include <QDeadlineTimer>
