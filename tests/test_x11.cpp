@@ -10,11 +10,11 @@ namespace {
 TEST_F(X11Test, TheMainWindowComesBackWhereItWasAndSignalsSave)
 {
     startVelko();
-    QString ids = run("xdotool", {"search", "--name", "^Velko$"});
-    ASSERT_FALSE(ids.isEmpty());
+    QString main = frame("^Velko$");
+    ASSERT_FALSE(main.isEmpty());
     // PM's (1, 1) from the lower left: a 100 x 200 window at y = 768 - 201.
-    QString geometry = run("xdotool", {"getwindowgeometry", ids.split('\n').last()});
-    EXPECT_TRUE(geometry.contains("Position: 1,567")) << geometry.toStdString();
+    EXPECT_TRUE(waitFor([&] { return geometry(main) == QRect(1, 567, 100, 200); }))
+        << geometry(main).x() << "," << geometry(main).y();
     stopVelko();
     EXPECT_EQ(readFile("velko.not").size(), 85);
     QSettings ini(QString::fromStdString(path("velko.ini")), QSettings::IniFormat);

@@ -97,7 +97,10 @@ TEST_F(X11Desktop, AMainWindowSavedMaximizedComesBackAtItsNormalRectangle)
     }
     startVelko();
     // PM's (50, 60) from the lower left: a 300 x 250 window at y = 768 - 60 - 250.
-    EXPECT_EQ(geometry(frame("^Velko$")), QRect(50, 458, 300, 250));
+    QRect expected(50, 458, 300, 250);
+    EXPECT_TRUE(waitFor([&] { return geometry(frame("^Velko$")) == expected; }))
+        << geometry(frame("^Velko$")).x() << "," << geometry(frame("^Velko$")).y() << " "
+        << geometry(frame("^Velko$")).width() << "x" << geometry(frame("^Velko$")).height();
     stopVelko();
     QSettings ini(QString::fromStdString(path("velko.ini")), QSettings::IniFormat);
     QByteArray wd = ini.value("Notelist/WD").toByteArray();
