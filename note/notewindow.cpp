@@ -35,7 +35,7 @@ void NoteWindow::initFrame(Note* owner)
         noteMenu = WinLoadMenu(HWND_DESKTOP, NULLHANDLE, ID_NOTEMENU);
 
     ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_NOBYTEALIGN
-        | FCF_ICON | FCF_AUTOICON;
+        | FCF_ICON | FCF_AUTOICON | FCF_ACCELTABLE;
     frame = WinCreateStdWindow(HWND_DESKTOP, FS_MOUSEALIGN, &flags, kNoteClass, nullptr, 0, NULLHANDLE, ID_ICON,
                                &client);
     WinSetWindowPtr(client, QWL_USER, this);

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr ULONG kListFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON
-    | FCF_SHELLPOSITION | FCF_ICON;
+    | FCF_SHELLPOSITION | FCF_ICON | FCF_ACCELTABLE;
 
 SHORT toIndex(MRESULT r) { return static_cast<SHORT>(SHORT1FROMMR(r)); }
 
@@ -48,10 +48,18 @@ NoteListWindow::NoteListWindow(NoteStore* store, const WindowData* placement)
     WinSetPresParam(listBox, PP_FONTNAMESIZE, 31, font);
 
     ULONG flags = SWP_SIZE | SWP_MOVE | SWP_SHOW;
-    if (placement->swp.fl & SWP_MINIMIZE)
+    LONG x = placement->swp.x, y = placement->swp.y, cx = placement->swp.cx, cy = placement->swp.cy;
+    if (placement->swp.fl & SWP_MINIMIZE) {
         flags |= SWP_MINIMIZE;
-    WinSetWindowPos(frame, NULLHANDLE, placement->swp.x, placement->swp.y, placement->swp.cx, placement->swp.cy,
-                    flags);
+    } else if ((placement->swp.fl & SWP_MAXIMIZE) && placement->cxRestore > 0 && placement->cyRestore > 0) {
+        // A maximized window's own rectangle is the screen's; it comes up
+        // normal-sized, at the rectangle it would have restored to.
+        x = placement->xRestore;
+        y = placement->yRestore;
+        cx = placement->cxRestore;
+        cy = placement->cyRestore;
+    }
+    WinSetWindowPos(frame, NULLHANDLE, x, y, cx, cy, flags);
     WinSetWindowUShort(frame, QWS_XRESTORE, static_cast<USHORT>(placement->xRestore));
     WinSetWindowUShort(frame, QWS_YRESTORE, static_cast<USHORT>(placement->yRestore));
     WinSetWindowUShort(frame, QWS_CXRESTORE, static_cast<USHORT>(placement->cxRestore));

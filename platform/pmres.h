@@ -1,4 +1,5 @@
-// Resources linked into the program: menu and dialog templates and icons.
+// Resources linked into the program: menu templates, icons, dialog
+// templates and accelerator tables.
 // The program's resources/ defines g_pmResources.
 #pragma once
 
@@ -16,6 +17,18 @@ struct MENUTEMPLATEITEM {
 struct MENUTEMPLATE {
     ULONG id;
     const MENUTEMPLATEITEM* items;
+    size_t count;
+};
+
+struct ACCEL {
+    USHORT fs;                          // AF_CHAR with AF_SHIFT, AF_CONTROL, AF_ALT
+    USHORT key;                         // the character
+    USHORT cmd;                         // the WM_COMMAND it posts
+};
+
+struct ACCELTEMPLATE {
+    ULONG id;
+    const ACCEL* items;
     size_t count;
 };
 
@@ -61,6 +74,8 @@ struct PMRESOURCES {
     size_t iconCount;
     const DLGTEMPLATEDEF* const* dialogs;
     size_t dialogCount;
+    const ACCELTEMPLATE* const* accelTables;
+    size_t accelTableCount;
 };
 
 extern const PMRESOURCES g_pmResources;

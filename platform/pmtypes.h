@@ -29,6 +29,7 @@ using HSWITCH = LHANDLE;
 using HPOINTER = LHANDLE;
 using HMODULE = LHANDLE;
 using HPS = LHANDLE;
+using HACCEL = LHANDLE;
 using PID = ULONG;
 using TID = ULONG;
 

@@ -278,6 +278,13 @@ constexpr SHORT MIT_ERROR = -1;        // MM_ITEMIDFROMPOSITION: no such positio
 constexpr USHORT CMDSRC_OTHER = 0;
 constexpr USHORT CMDSRC_PUSHBUTTON = 1;
 constexpr USHORT CMDSRC_MENU = 2;
+constexpr USHORT CMDSRC_ACCELERATOR = 3;
+
+// Accelerator keys (ACCEL.fs).
+constexpr USHORT AF_CHAR = 0x0001;
+constexpr USHORT AF_SHIFT = 0x0008;
+constexpr USHORT AF_CONTROL = 0x0010;
+constexpr USHORT AF_ALT = 0x0020;
 
 constexpr ULONG PU_POSITIONONITEM = 0x0001;
 constexpr ULONG PU_HCONSTRAIN = 0x0002;
@@ -519,6 +526,9 @@ BOOL WinCalcFrameRect(HWND frame, RECTL* rect, BOOL client);
 
 // ---- menus ----------------------------------------------------------------
 HWND WinLoadMenu(HWND owner, HMODULE resources, ULONG id);
+// Accelerator tables: keys that post WM_COMMAND to a frame's client.
+HACCEL WinLoadAccelTable(HAB hab, HMODULE resources, ULONG id);
+BOOL WinSetAccelTable(HAB hab, HACCEL accel, HWND frame);
 BOOL WinPopupMenu(HWND parent, HWND owner, HWND menu, LONG x, LONG y, LONG idItem, ULONG fs);
 
 // ---- message boxes --------------------------------------------------------

@@ -88,6 +88,8 @@ constexpr unsigned short IDC_ABOUT_LINE2 = 105;
 constexpr unsigned short IDC_ABOUT_LINE3 = 106;
 constexpr unsigned short IDC_ABOUT_OK = 107;
 
+constexpr unsigned long ID_ACCELTABLE = 1;   // the window keys of notes and the main window
+
 // Child window ids.
 constexpr unsigned long ID_NOTEEDIT = 1;
 constexpr unsigned long ID_NOTELIST = 3;

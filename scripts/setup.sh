@@ -7,7 +7,7 @@ VELKO_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgtest-dev libxcb1-dev libxcb-xkb-dev libicu-dev
   fonts-dejavu-core
-  xvfb xauth openbox x11-utils xdotool
+  xvfb xauth openbox x11-utils xdotool wmctrl
   cups-daemon cups-client
   desktop-file-utils scrot
 )

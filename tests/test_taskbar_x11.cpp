@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -117,22 +116,20 @@ TEST_F(TaskBarOnX11, FramesShowInTheTaskBarOnlyWithAnEntry)
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed: no real X server and window manager to test with";
 
-    // A display of our own: Xvfb ends at once when the number is taken.
+    // A display of our own: Xvfb takes the first free number and tells it
+    // once it is ready, so that tests running elsewhere never share one.
     QString display;
-    for (int n = 130; n < 170 && display.isEmpty(); ++n) {
-        QString candidate = QString(":%1").arg(n);
-        if (QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)))
-            continue;
-        server_.start("Xvfb", {candidate, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
-        bool up = server_.waitForStarted(5000)
-            && waitFor([&] { return QFileInfo::exists(socket) || server_.state() != QProcess::Running; }, 5000);
-        if (up && server_.state() == QProcess::Running)
-            display = candidate;
-        else if (server_.state() != QProcess::NotRunning) {
-            server_.kill();
-            server_.waitForFinished(3000);
-        }
+    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (server_.waitForStarted(5000)) {
+        QByteArray number;
+        QDeadlineTimer deadline(10000);
+        while (!number.contains('\n') && server_.state() == QProcess::Running && !deadline.hasExpired())
+            if (server_.waitForReadyRead(200))
+                number += server_.readAllStandardOutput();
+        bool ok = false;
+        int n = number.trimmed().toInt(&ok);
+        if (ok && server_.state() == QProcess::Running)
+            display = QString(":%1").arg(n);
     }
     if (display.isEmpty())
         GTEST_SKIP() << "Xvfb could not start an X server";

@@ -1,102 +1,20 @@
 // The real program under a real X server and window manager (Xvfb and
 // openbox): what only a window manager shows. Skipped where they cannot run.
 #include "support/notesfile.h"
-#include "support/tempdir.h"
+#include "support/x11session.h"
 
-#include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QThread>
-
-#include <csignal>
-#include <memory>
 
 namespace {
-
-class X11Test : public TempDirTest {
-protected:
-    void SetUp() override
-    {
-        TempDirTest::SetUp();
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
-            GTEST_SKIP() << "Xvfb or openbox is not installed";
-        for (int n = 91; n < 120 && display_.isEmpty(); ++n) {
-            QString d = QString(":%1").arg(n);
-            auto x = std::make_unique<QProcess>();
-            x->start("Xvfb", {d, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-            if (!x->waitForStarted(5000))
-                continue;
-            QThread::msleep(500);
-            if (x->state() != QProcess::Running)
-                continue;
-            display_ = d;
-            xvfb_ = std::move(x);
-        }
-        if (display_.isEmpty())
-            GTEST_SKIP() << "no X server could be started";
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert("DISPLAY", display_);
-        env_.remove("QT_QPA_PLATFORM");
-        wm_ = std::make_unique<QProcess>();
-        wm_->setProcessEnvironment(env_);
-        wm_->start("openbox", {});
-        ASSERT_TRUE(wm_->waitForStarted(5000));
-        QThread::msleep(500);
-    }
-
-    void TearDown() override
-    {
-        if (velko_ && velko_->state() != QProcess::NotRunning) {
-            velko_->kill();
-            velko_->waitForFinished(5000);
-        }
-        for (auto* p : {wm_.get(), xvfb_.get()})
-            if (p) {
-                p->terminate();
-                p->waitForFinished(5000);
-            }
-        TempDirTest::TearDown();
-    }
-
-    void startVelko()
-    {
-        velko_ = std::make_unique<QProcess>();
-        velko_->setProcessEnvironment(env_);
-        velko_->setWorkingDirectory(dir_.path());
-        velko_->start(VELKO_PATH, {});
-        ASSERT_TRUE(velko_->waitForStarted(10000));
-        QThread::msleep(2500);
-    }
-
-    // SIGTERM, as a logout or kill sends it.
-    void stopVelko()
-    {
-        ::kill(pid_t(velko_->processId()), SIGTERM);
-        ASSERT_TRUE(velko_->waitForFinished(15000));
-    }
-
-    QString run(const QString& program, const QStringList& args)
-    {
-        QProcess p;
-        p.setProcessEnvironment(env_);
-        p.start(program, args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-
-    QString display_;
-    QProcessEnvironment env_;
-    std::unique_ptr<QProcess> xvfb_, wm_, velko_;
-};
 
 TEST_F(X11Test, TheMainWindowComesBackWhereItWasAndSignalsSave)
 {
     startVelko();
-    QString ids = run("xdotool", {"search", "--name", "^Velko$"});
-    ASSERT_FALSE(ids.isEmpty());
+    QString main = frame("^Velko$");
+    ASSERT_FALSE(main.isEmpty());
     // PM's (1, 1) from the lower left: a 100 x 200 window at y = 768 - 201.
-    QString geometry = run("xdotool", {"getwindowgeometry", ids.split('\n').last()});
-    EXPECT_TRUE(geometry.contains("Position: 1,567")) << geometry.toStdString();
+    EXPECT_TRUE(waitFor([&] { return geometry(main) == QRect(1, 567, 100, 200); }))
+        << geometry(main).x() << "," << geometry(main).y();
     stopVelko();
     EXPECT_EQ(readFile("velko.not").size(), 85);
     QSettings ini(QString::fromStdString(path("velko.ini")), QSettings::IniFormat);

@@ -226,6 +226,12 @@ void MleWidget::keyPressEvent(QKeyEvent* e)
         e->setAccepted(plain.isAccepted());
         return;
     }
+    // Alt with a key is a command key (a frame's accelerator, a mnemonic),
+    // never a character of the text.
+    if ((e->modifiers() & Qt::AltModifier) && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+        e->ignore();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(e);
 }
 

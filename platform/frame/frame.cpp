@@ -1,6 +1,8 @@
 // Frame windows: WC_FRAME, its controls and layout, WinCreateStdWindow, and
 // minimizing, maximizing and restoring on behalf of the window core.
+#include "frame/acceltable.h"
 #include "frame/frame.h"
+#include "frame/framefocus.h"
 #include "frame/framewidget.h"
 #include "frame/icon.h"
 #include "frame/minimizedicon.h"
@@ -123,6 +125,10 @@ void applyWindowTitles(WindowRecord& rec)
 void showTopLevel(QWidget* w, bool skip)
 {
     pmx11::prepareSkipTaskbar(w, skip);
+    // A window the window manager iconified shows as the platform's icon;
+    // showing the window again must not map it iconic.
+    if (w->windowState() & Qt::WindowMinimized)
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
     pmx11::applySkipTaskbar(w, skip);
 }
@@ -154,6 +160,8 @@ bool syncFrameVisibility(WindowRecord& rec)
                 w->raise();
                 pmcore::activateWidget(w);
             }
+        } else if (showFrame && (w->windowState() & Qt::WindowMinimized)) {
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);   // every restore undoes an iconic state
         } else if (!showFrame && w->isVisible()) {
             w->hide();
         }
@@ -378,13 +386,19 @@ void onSysCommand(HWND hwnd, USHORT command)
 void onActivate(HWND hwnd, MPARAM mp1, MPARAM mp2)
 {
     bool active = SHORT1FROMMP(mp1) != 0;
+    HWND titleBar = 0;
     if (WindowRecord* rec = pmcore::find(hwnd)) {
-        if (FrameState* st = stateOf(*rec))
+        if (FrameState* st = stateOf(*rec)) {
             st->hilite = active;
+            titleBar = st->titleBar;
+        }
         repaintDecorations(*rec);
     }
-    if (HWND titleBar = WinWindowFromID(hwnd, FID_TITLEBAR))
+    // Also a detached title bar follows, so that it is right when it comes back.
+    if (pmcore::find(titleBar))
         WinSendMsg(titleBar, TBM_SETHILITE, MPFROMSHORT(active ? TRUE : FALSE), nullptr);
+    if (active)
+        pmframe::restoreFocus(hwnd);
     if (HWND client = WinWindowFromID(hwnd, FID_CLIENT))
         WinSendMsg(client, WM_ACTIVATE, mp1, mp2);
 }
@@ -517,6 +531,7 @@ void registerFrame()
                                 });
     TitleBar::registerClass();
     SysMenuButton::registerClass();
+    pmframe::watchFocus();
     MinMaxButtons::registerClass();
 
     pmcore::FrameHooks& hooks = pmcore::frameHooks();
@@ -554,6 +569,8 @@ HWND WinCreateStdWindow(HWND parent, ULONG frameStyle, PULONG createFlags, PCSZ 
         shellPosition(frame);
     if (flags & FCF_TASKLIST)
         addTaskListEntry(frame, title);
+    if (flags & FCF_ACCELTABLE)
+        pmaccel::attachFromResource(frame, id);
     if (frameStyle & WS_VISIBLE)
         WinShowWindow(frame, TRUE);
     return pmcore::find(frame) ? frame : NULLHANDLE;

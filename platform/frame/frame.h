@@ -18,6 +18,7 @@ struct FrameState : ControlState {
     HWND minMax = 0;
     HWND client = 0;
     QPointer<MinimizedIcon> icon;   // made at the first minimize
+    QPointer<QWidget> focus;        // the focus window to give the focus back to
 };
 
 namespace pmframe {

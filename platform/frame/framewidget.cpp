@@ -216,6 +216,18 @@ void FrameWidget::leaveEvent(QEvent* e)
 
 void FrameWidget::changeEvent(QEvent* e)
 {
+    // The window manager's minimize (a task bar, a key binding) is the
+    // system menu's Minimize: the frame becomes its icon on the desktop.
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+        PmWidget::changeEvent(e);
+        HWND hwnd = hwnd_;
+        QTimer::singleShot(0, this, [hwnd] {
+            WindowRecord* rec = pmcore::find(hwnd);
+            if (rec && !rec->minimized)
+                pmframe::sysCommand(hwnd, SC_MINIMIZE);
+        });
+        return;
+    }
     // The window manager's move and size, and task switchers, grab the
     // keyboard, and Qt reports that as a loss of activation. The frame stays
     // active while it keeps the input focus: an auto-hiding window must not
@@ -238,6 +250,8 @@ void FrameWidget::watchGrab()
             return;
         }
         HWND hwnd = pmcore::hwndOfWidget(this);
+        if (pmcore::pendingActivation() == this)
+            return;   // the platform is giving this window the activation back
         if (hwnd && pmcore::activeFrame() == hwnd)
             pmcore::setActiveFrame(0, true);
     });

@@ -10,7 +10,7 @@
 #include <QPainter>
 
 MinimizedIcon::MinimizedIcon(HWND frame)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint)
     , frame_(frame)
 {
     // Showing an icon must not take the activation: an auto-hiding window

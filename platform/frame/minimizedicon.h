@@ -1,5 +1,5 @@
 // A minimized frame as the desktop shows it: a small top-level window with
-// the frame's icon and title. Clicking it activates the minimized frame (so
+// the frame's icon and title, below the normal windows. Clicking it activates the minimized frame (so
 // that auto-hiding windows come back); a double click restores it.
 #pragma once
 

@@ -233,6 +233,10 @@ bool TrackRectWidget::run()
     releaseMouse();
     hide();
     g_current = nullptr;
+    // Tracking took the input focus from the active window; give it back, or
+    // the window manager passes it to whatever window it picks.
+    if (WindowRecord* active = pmcore::find(pmcore::activeFrame()); active && active->widget && active->widget->isVisible())
+        pmcore::activateWidget(active->widget);
     return accepted_;
 }
 

@@ -2,9 +2,11 @@
 #include "kernel/pmwidget.h"
 #include "kernel/input.h"
 #include "kernel/wincore.h"
+#include "x11/x11window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 
 // Input to any widget of a window is the user's: the window is no longer
 // only shown, and when Qt already has it active, PM learns it now.
@@ -27,12 +29,16 @@ protected:
             return false;
         auto* w = qobject_cast<QWidget*>(obj);
         auto* top = w ? qobject_cast<PmWidget*>(w->window()) : nullptr;
-        if (!top || !top->shownPassively_)
+        if (!top)
             return false;
         top->shownPassively_ = false;
+        // Input to a window Qt has active settles any activation still
+        // under way: the user has chosen this one.
         HWND hwnd = pmcore::hwndOfWidget(top);
-        if (top->isActiveWindow() && pmcore::activeFrame() != hwnd)
+        if (top->isActiveWindow() && pmcore::activeFrame() != hwnd) {
+            pmcore::clearPendingActivation();
             pmcore::setActiveFrame(hwnd, true);
+        }
         return false;
     }
 };
@@ -87,17 +93,42 @@ void PmWidget::changeEvent(QEvent* e)
     // Qt's activation reports come late and follow its own choices: a hidden
     // window cannot be the active one, and a window that takes the activation
     // only by being shown (a minimized frame's icon) is not the user's pick.
+    // Under a window manager nothing activates a window for being shown
+    // (it is shown without activation), so what it activates is the user's
+    // choice (Alt+Tab, a task bar, a pager).
     HWND hwnd = pmcore::hwndOfWidget(this);
+    QWidget* pending = pmcore::pendingActivation();
+    if (pending && QApplication::activeModalWidget()) {
+        pmcore::clearPendingActivation();   // a modal box takes the activation and keeps it
+        pending = nullptr;
+    }
     if (isActiveWindow()) {
         bool requested = property("pm.requested").toBool();
         setProperty("pm.requested", false);
-        if (isVisible() && (requested || !shownPassively_))
+        if (pending && pending != this) {
+            // The window manager handed the focus on while the platform
+            // activates another window: ask for that one again.
+            pending->activateWindow();
+            return;
+        }
+        if (isVisible() && (requested || !shownPassively_ || pmx11::windowManagerActivates()))
             pmcore::setActiveFrame(hwnd, true);
         return;
     }
     QWidget* now = QApplication::activeWindow();
     if (now && now->property("pm.passive").toBool())
         return;
+    if (pending && pending != now) {
+        // The hand-over above, seen from the window losing it; or the
+        // window manager left no window active (a click that went through
+        // to the desktop where an icon was): ask for the window again.
+        if (!now && pending == this)
+            QTimer::singleShot(0, this, [this] {
+                if (pmcore::pendingActivation() == this && !QApplication::activeWindow())
+                    activateWindow();
+            });
+        return;
+    }
     if (pmcore::activeFrame() == hwnd)
         pmcore::setActiveFrame(0, true);
 }

@@ -2,11 +2,21 @@
 #include "kernel/wincore.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <algorithm>
 
 namespace {
 
 HWND g_activeFrame = 0;
+
+// The window the platform last asked Qt to activate, for a moment after the
+// request or until the user's next input: a window manager that hands the
+// focus elsewhere meanwhile (an icon or a tracking window going away, in
+// whatever order it sees them) is not making the user's choice.
+QPointer<QWidget> g_pendingActivation;
+QDeadlineTimer g_pendingDeadline;
+constexpr int pendingActivationMs = 1500;
 
 void reorder(WindowRecord& rec, HWND behind)
 {
@@ -37,8 +47,19 @@ namespace pmcore {
 void activateWidget(QWidget* w)
 {
     w->setProperty("pm.requested", true);
+    g_pendingActivation = w;
+    g_pendingDeadline = QDeadlineTimer(pendingActivationMs);
     w->activateWindow();
 }
+
+QWidget* pendingActivation()
+{
+    if (g_pendingActivation && (g_pendingDeadline.hasExpired() || !g_pendingActivation->isVisible()))
+        g_pendingActivation = nullptr;
+    return g_pendingActivation.data();
+}
+
+void clearPendingActivation() { g_pendingActivation = nullptr; }
 
 HWND activeFrame()
 {

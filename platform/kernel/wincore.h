@@ -78,6 +78,10 @@ HWND activeFrame();
 void setActiveFrame(HWND frame, bool fromQt);
 // Asks Qt to activate the widget of the frame the core made active.
 void activateWidget(QWidget* w);
+// The widget activateWidget asked for, for a moment after the request and
+// until the user's next input, or null.
+QWidget* pendingActivation();
+void clearPendingActivation();
 
 // Hooks for frames, filled by frame.cpp.
 struct FrameHooks {

@@ -153,4 +153,13 @@ bool holdsInputFocus(QWidget* window)
 #endif
 }
 
+bool windowManagerActivates()
+{
+#ifdef PM_X11
+    return connection() != nullptr;
+#else
+    return false;
+#endif
+}
+
 }  // namespace pmx11

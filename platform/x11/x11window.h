@@ -19,4 +19,8 @@ void applySkipTaskbar(QWidget* window, bool skip);
 // focus, while Qt reports the window as no longer active. False off X11.
 bool holdsInputFocus(QWidget* window);
 
+// Whether a window manager (an X display) decides activation: then only it
+// and the platform's requests activate windows, never their showing.
+bool windowManagerActivates();
+
 }  // namespace pmx11

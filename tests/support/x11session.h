@@ -1,0 +1,61 @@
+// The real program under its own X server (Xvfb) and window manager
+// (openbox), driven as a user would with xdotool and wmctrl. Tests skip,
+// with the reason, where the server or the window manager cannot start.
+#pragma once
+
+#include "support/tempdir.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class X11Test : public TempDirTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program in the test's directory and waits for its windows:
+    // the main window and, when given, the frames named.
+    void startVelko(const QStringList& frames = {});
+    // SIGTERM, as a logout or kill sends it; the program saves on its way out.
+    void stopVelko();
+
+    // Output of a program run on the test's display.
+    QString run(const QString& program, const QStringList& args) const;
+    // Polls until done() holds or the time is up; the X server and the
+    // window manager work at their own pace.
+    static bool waitFor(const std::function<bool()>& done, int ms = 10000);
+
+    // Mapped top-level windows whose title matches the regular expression.
+    QStringList visibleWindows(const QString& name) const;
+    // The mapped frame titled name (not its minimized icon), or "".
+    QString frame(const QString& name) const;
+    // The mapped minimized icon titled name, or "".
+    QString icon(const QString& name) const;
+    QRect geometry(const QString& window) const;    // X geometry, top-left origin
+    QString activeWindow() const;
+    bool isActive(const QString& window) const { return !window.isEmpty() && activeWindow() == window; }
+    // The stacking order of the managed windows, bottom first.
+    QStringList stacking() const;
+    QString netWmState(const QString& window) const;
+    // The colour (0xRRGGBB) of a window's pixel at (x, y) from its top left,
+    // or -1 where it cannot be read.
+    long pixel(const QString& window, int x, int y) const;
+
+    // Input. Every key pressed is released again, modifiers included.
+    void key(const QString& combo) const;
+    void type(const QString& text) const;
+    void click(const QString& window, int x, int y, int button = 1, int repeat = 1) const;
+    // Presses button at (x, y) of window, moves by (dx, dy) and releases.
+    void drag(const QString& window, int x, int y, int dx, int dy, int button) const;
+    void activate(const QString& window) const;     // as the window manager does (Alt+Tab, a pager)
+
+    QString display_;
+    QProcessEnvironment env_;
+    std::unique_ptr<QProcess> xvfb_, wm_, velko_;
+};
