@@ -52,8 +52,11 @@ void Profile::open(PCSZ fileName, ULONG version)
         (*p)->load(profileHandle);
 }
 
-Profile::~Profile()
+Profile::~Profile() { close(); }
+
+BOOL Profile::close()
 {
+    BOOL written = FALSE;
     if (profileHandle != 0 && items) {
         if (version != 0) {
             char buffer[12];
@@ -62,9 +65,10 @@ Profile::~Profile()
         }
         for (ProfileItem** p = items; *p; ++p)
             (*p)->save(profileHandle);
-        PrfCloseProfile(profileHandle);
+        written = PrfCloseProfile(profileHandle);
         profileHandle = 0;
     }
+    return written;
 }
 
 ULONG Profile::onOpenFailed() { return 0; }

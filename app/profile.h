@@ -11,6 +11,10 @@ public:
     virtual ULONG onOpenFailed();
     virtual ULONG onVersionMismatch();
 
+    // Writes the version and every setting and closes the file; TRUE when
+    // they reached it. The destructor does this when it was not done.
+    BOOL close();
+
     ProfileItem* findItem(SHORT id) const;
     void resetAll();
 

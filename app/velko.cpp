@@ -9,27 +9,42 @@ HAB g_hab = 0;
 Profile* g_profile = nullptr;
 NoteStore* g_noteStore = nullptr;
 
+namespace {
+
+void autosaveNotes() { g_noteStore->autosave(); }
+
+}  // namespace
+
 int velkoMain()
 {
     g_hab = WinInitialize(0);
     HMQ queue = WinCreateMsgQueue(g_hab, 0);
+    // In place before the files are read: a signal during a start-up
+    // message ends the program once it can close.
+    WinCloseOnSignals(NULLHANDLE);
     g_profile = new AppProfile(g_settingItems, "velko.ini", 1);
     g_noteStore = new NoteStore("velko.not");
     // A logout, kill or Ctrl+C closes the main window as "Exit" does, so
     // the notes and settings are saved.
     WinCloseOnSignals(g_noteStore->listWindow->client);
+    WinAutosave(autosaveNotes, 3000);
 
     QMSG msg;
     while (WinGetMsg(g_hab, &msg, NULLHANDLE, 0, 0))
         WinDispatchMsg(g_hab, &msg);
 
+    // Non-zero when the notes' last save (the one at close) failed, or the
+    // settings could not be written.
+    int status = g_noteStore->lastSaveError.empty() ? 0 : 1;
     delete g_profile;
     g_profile = nullptr;
+    if (!AppProfile::settingsWritten)
+        status = 1;
     // The notes were saved when the main window closed; the store's windows
     // end with the queue.
     delete g_noteStore;
     g_noteStore = nullptr;
     WinDestroyMsgQueue(queue);
     WinTerminate(g_hab);
-    return 0;
+    return status;
 }

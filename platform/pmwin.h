@@ -546,7 +546,14 @@ BOOL WinQueryWindowProcess(HWND hwnd, PID* pid, TID* tid);
 // ---- process signals and the desktop session ------------------------------
 // SIGTERM, SIGHUP and SIGINT are posted to hwnd as WM_CLOSE, so that a
 // logout, kill or Ctrl+C ends the program the way its own exit does.
+// Called before the files are read with hwnd NULLHANDLE: a signal that comes
+// then is kept (and the message box on screen closed) until a window is
+// given. Signals that come while a close is being handled are that close.
 BOOL WinCloseOnSignals(HWND hwnd);
+// Calls save quietMs after the user's last change to any window (a key, a
+// click, a move or a resize), and once more if the display connection is
+// lost, message boxes unseen then; WM_QUIT and WinTerminate end it.
+BOOL WinAutosave(void (*save)(), ULONG quietMs);
 
 // ---- tracking -------------------------------------------------------------
 BOOL WinTrackRect(HWND hwnd, HPS hps, TRACKINFO* info);

@@ -2,127 +2,69 @@
 #include "app/windowhelpers.h"
 #include "note/note.h"
 #include "note/noteappearance.h"
+#include "platform/pmfile.h"
 #include "store/notestore.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <climits>
-#include <dirent.h>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr char kSignature[19] = {'V', 'e', 'l', 'k', 'o', ' ', 'n', 'o', 't', 'e', 's', ' ',
                                  'f', 'i', 'l', 'e', '\r', '\n', 0x1A};
 
-std::string directoryOf(const std::string& name)
-{
-    size_t slash = name.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
-}
-
-// Copies a file byte for byte into a new file that must not exist yet.
-bool copyFile(const char* from, const char* to)
-{
-    int in = open(from, O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    int out = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = read(in, buffer, sizeof(buffer));
-        if (n == 0)
-            break;
-        if (n < 0 || write(out, buffer, n) != n) {
-            ok = false;
-            break;
-        }
-    }
-    ok = ok && fsync(out) == 0;
-    ok = (close(out) == 0) && ok;
-    close(in);
-    if (!ok)
-        unlink(to);
-    return ok;
-}
-
-// A save that was cut short (a kill, a power loss) leaves its temporary file
-// behind; one that is a minute old belongs to no save in progress.
-void removeStaleTemporaries(const std::string& dir)
-{
-    DIR* d = opendir(dir.c_str());
-    if (!d)
-        return;
-    std::time_t now = std::time(nullptr);
-    while (dirent* e = readdir(d)) {
-        if (std::strncmp(e->d_name, ".velko-save-", 12) != 0)
-            continue;
-        std::string path = dir + "/" + e->d_name;
-        struct stat st;
-        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_mtime < now - 60)
-            unlink(path.c_str());
-    }
-    closedir(d);
-}
-
 }  // namespace
 
 void NoteStore::keepDamagedCopy(PCSZ name, const char* problem)
 {
     loadProblem = problem;
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", std::localtime(&now));
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string copy = std::string(name) + ".damaged-" + stamp;
-        if (attempt)
-            copy += "-" + std::to_string(attempt);
-        struct stat st;
-        if (lstat(copy.c_str(), &st) == 0)
-            continue;   // never replace an earlier copy
-        // A copy of its own, so that nothing written to the file in place can
-        // reach it; where that cannot be made (no read access, a full disk),
-        // a second name for the same bytes, which the next save (a rename)
-        // leaves alone.
-        if (copyFile(name, copy.c_str()) || link(name, copy.c_str()) == 0) {
-            damagedCopy = copy;
-            return;
-        }
-        break;
-    }
-    protectFile_ = true;
+    // A copy of its own, so that nothing written to the file in place can
+    // reach it; where that cannot be made (no read access, a full disk), a
+    // second name for the same bytes, which a save by rename leaves alone.
+    damagedCopy = pmfile::keepCopy(name, "damaged", &copyIsLink_);
+    if (damagedCopy.empty())
+        protectFile_ = true;
 }
 
 void NoteStore::reportLoadProblem()
 {
-    if (loadProblem.empty())
-        return;
-    if (!damagedCopy.empty())
+    if (notRegular_)
+        errorBox("NOTES FILE ERROR",
+                 "The notes file (\"%s\") is not a regular file. Velko will not read it or save over it.", fileName);
+    else if (!loadProblem.empty() && !damagedCopy.empty())
         errorBox("NOTES FILE ERROR", "The notes file (\"%s\") %s. A copy of it was kept as \"%s\".", fileName,
                  loadProblem.c_str(), damagedCopy.c_str());
-    else
+    else if (!loadProblem.empty())
         errorBox("NOTES FILE ERROR",
                  "The notes file (\"%s\") %s. No copy of it could be made, so Velko will not save over it.",
                  fileName, loadProblem.c_str());
+    // Told now, before any work is done, rather than at exit.
+    std::string why = protectFile_ ? std::string() : pmfile::whyNotWritable(fileName);
+    if (!why.empty())
+        errorBox("NOTES FILE ERROR", "The notes cannot be saved to \"%s\": %s. Changes made now will be lost.",
+                 fileName, why.c_str());
 }
 
 int NoteStore::load(PCSZ name)
 {
     if (!name)
         name = fileName;
-    removeStaleTemporaries(directoryOf(name));
-    struct stat st;
-    if (stat(name, &st) != 0 && errno == ENOENT) {
+    // Saves cut short leave their temporaries where the file really lives.
+    std::string target = pmfile::resolve(name);
+    pmfile::removeStaleTemporaries(pmfile::directoryOf(name));
+    if (pmfile::directoryOf(target) != pmfile::directoryOf(name))
+        pmfile::removeStaleTemporaries(pmfile::directoryOf(target));
+    pmfile::Kind kind = pmfile::kindOf(target);
+    if (kind == pmfile::Kind::other) {
+        // A device, a FIFO or a directory: neither read, copied nor replaced.
+        loadProblem = "is not a regular file";
+        notRegular_ = protectFile_ = true;
+        return count;
+    }
+    if (kind == pmfile::Kind::missing) {
         defaultAppearance = new NoteAppearance();
         BOOL created = save(name);
         delete defaultAppearance;
@@ -131,6 +73,7 @@ int NoteStore::load(PCSZ name)
             return -1;
     }
 
+    known_ = pmfile::identify(name);
     FILE* file = std::fopen(name, "rb");
     if (!file) {
         keepDamagedCopy(name, "cannot be read");
@@ -195,76 +138,76 @@ BOOL NoteStore::save(PCSZ given)
     if (!given)
         given = fileName;
     lastSaveError.clear();
-    if (protectFile_ && std::strcmp(given, fileName) == 0) {
-        lastSaveError = "the damaged file it holds could not be copied";
+    bool own = std::strcmp(given, fileName) == 0;
+    if (protectFile_ && own) {
+        lastSaveError = notRegular_ ? "it is not a regular file" : "the damaged file it holds could not be copied";
         return FALSE;
     }
-    // A file the user made read-only stays as it is, as it would if it were
-    // written in place; a link keeps pointing at the file that is saved.
-    std::string target = given;
-    struct stat link;
-    if (lstat(given, &link) == 0) {
-        if (access(given, W_OK) != 0) {
-            lastSaveError = std::strerror(errno);
-            return FALSE;
-        }
-        if (S_ISLNK(link.st_mode)) {
-            char resolved[PATH_MAX];
-            if (!realpath(given, resolved)) {
-                lastSaveError = std::strerror(errno);
-                return FALSE;
-            }
-            target = resolved;
-        }
-    }
-    const char* name = target.c_str();
-    std::string temp = directoryOf(name) + "/.velko-save-XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        lastSaveError = std::strerror(errno);
+    std::string conflictCopy;
+    bool conflictLinked = false;
+    if (own && !keepOtherVersion(given, &conflictCopy, &conflictLinked))
         return FALSE;
-    }
-    // The new file takes the permissions of the one it replaces, or those
-    // of a newly created file.
-    struct stat old;
-    mode_t mode;
-    if (stat(name, &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
 
-    FILE* file = fdopen(fd, "wb");
+    std::string bytes;
+    if (!fileBytes(&bytes))
+        return FALSE;
+    pmfile::FileIdentity written;
+    // A hard link kept as a copy shares the file's bytes: only a rename may
+    // replace them.
+    BOOL ok = pmfile::writeWhole(given, bytes.data(), bytes.size(), &lastSaveError, &written,
+                                 !copyIsLink_ && !conflictLinked);
+    if (own && written.exists)
+        known_ = written;
+    if (ok && own)
+        lastBytes_ = std::move(bytes);
+    if (ok && !conflictCopy.empty())
+        errorBox("NOTES FILE CONFLICT",
+                 "Another program changed the notes file (\"%s\") since Velko last read or wrote it. That version "
+                 "was kept as \"%s\".",
+                 fileName, conflictCopy.c_str());
+    return ok;
+}
+
+// The whole file as a save would write it.
+bool NoteStore::fileBytes(std::string* bytes)
+{
+    char* data = nullptr;
+    size_t size = 0;
+    FILE* file = open_memstream(&data, &size);
     if (!file) {
         lastSaveError = std::strerror(errno);
-        close(fd);
-        unlink(temp.c_str());
-        return FALSE;
+        return false;
     }
     BOOL ok = writeNotes(file);
-    if (ok && (std::fflush(file) != 0 || std::ferror(file) || fsync(fd) != 0)) {
-        lastSaveError = std::strerror(errno ? errno : EIO);
+    if (std::fflush(file) != 0 || std::ferror(file)) {
+        if (ok)
+            lastSaveError = std::strerror(errno ? errno : ENOMEM);
         ok = FALSE;
     }
-    if (std::fclose(file) != 0 && ok) {
-        lastSaveError = std::strerror(errno);
-        ok = FALSE;
-    }
-    if (ok && rename(temp.c_str(), name) != 0) {
-        lastSaveError = std::strerror(errno);
-        ok = FALSE;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        return FALSE;
-    }
-    int dir = open(directoryOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return TRUE;
+    std::fclose(file);
+    if (ok)
+        bytes->assign(data, size);
+    std::free(data);
+    return ok;
+}
+
+bool NoteStore::unchangedSinceLastSave()
+{
+    std::string bytes;
+    return !lastBytes_.empty() && fileBytes(&bytes) && bytes == lastBytes_;
+}
+
+// Before the file is replaced: if it is no longer the one this copy last
+// read or wrote, another program (or a second Velko) changed it; its version
+// is kept rather than lost.
+bool NoteStore::keepOtherVersion(PCSZ name, std::string* copy, bool* linked)
+{
+    pmfile::FileIdentity now = pmfile::identify(name);
+    if (now == known_ || !now.exists)
+        return true;
+    *copy = pmfile::keepCopy(name, "conflict", linked);
+    if (!copy->empty())
+        return true;
+    lastSaveError = "another program changed it and no copy of its version could be made";
+    return false;
 }

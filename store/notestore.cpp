@@ -95,3 +95,21 @@ BOOL NoteStore::saveAll()
     errorBox("FILE ERROR", "The notes could not be saved to \"%s\": %s.", fileName, lastSaveError.c_str());
     return FALSE;
 }
+
+void NoteStore::autosave()
+{
+    // A file that is not saved over was told at start-up; a save already
+    // under way (its message box open) is not started again. With nothing
+    // changed since its last save nothing is written, so that a second
+    // copy's save stays unopposed.
+    if (protectFile_ || autosaving_ || unchangedSinceLastSave())
+        return;
+    autosaving_ = true;
+    if (save(nullptr)) {
+        autosaveFailureTold_ = false;
+    } else if (!autosaveFailureTold_) {
+        autosaveFailureTold_ = true;
+        errorBox("FILE ERROR", "The notes could not be saved to \"%s\": %s.", fileName, lastSaveError.c_str());
+    }
+    autosaving_ = false;
+}

@@ -2,6 +2,7 @@
 // notes file.
 #pragma once
 
+#include "platform/pmfile.h"
 #include "platform/pmtypes.h"
 
 #include <string>
@@ -24,6 +25,9 @@ public:
     BOOL save(PCSZ fileName);
     // save, and an error box naming the file and the reason when it fails.
     BOOL saveAll();
+    // save, a few seconds after the last change; a failure is told once,
+    // until a save succeeds again.
+    void autosave();
     BOOL addNote(Note* note);
     BOOL deleteNote(Note* note);
     Note* newNote();
@@ -54,6 +58,19 @@ private:
     void keepDamagedCopy(PCSZ name, const char* problem);
     void reportLoadProblem();
     BOOL writeNotes(FILE* file);
+    bool keepOtherVersion(PCSZ name, std::string* copy, bool* linked);
+    bool fileBytes(std::string* bytes);
+    bool unchangedSinceLastSave();
     // Set when a damaged file could not be copied: it must not be replaced.
     bool protectFile_ = false;
+    // The file is a device, a FIFO or a directory.
+    bool notRegular_ = false;
+    // The damaged file's copy is a second link to its bytes.
+    bool copyIsLink_ = false;
+    // The file as this copy last read or wrote it.
+    pmfile::FileIdentity known_;
+    // The bytes this copy last wrote.
+    std::string lastBytes_;
+    bool autosaveFailureTold_ = false;
+    bool autosaving_ = false;
 };

@@ -1,5 +1,6 @@
 // Profile services on real INI files in a fresh temporary directory.
 #include "platform/pmshl.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -80,8 +81,7 @@ TEST_F(ProfileTest, OpenFailsWhenFileCannotBeCreatedOrRead)
 
 TEST_F(ProfileTest, OpenFailsOnUnreadableFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
+    RUN_UNPRIVILEGED();
     const std::string file = path();
     writeFile(file, "[Profile]\nVersion=1\n");
     QFile::setPermissions(QString::fromStdString(file), QFileDevice::Permissions());

@@ -1,5 +1,7 @@
 // Saving never loses the previous notes file, and a failed save is told.
+#include "support/filesizelimit.h"
 #include "support/notesfile.h"
+#include "support/unprivileged.h"
 #include "support/velkoapp.h"
 
 #include "note/note.h"
@@ -20,24 +22,6 @@
 #include <ctime>
 
 namespace {
-
-// Lowers the process's file-size limit for as long as it lives, so that
-// writes beyond it really fail (EFBIG) instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit low = saved_;
-        low.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &low);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
 
 class SafeSaveTest : public VelkoAppTest {
 protected:
@@ -147,6 +131,32 @@ TEST_F(SafeSaveTest, TerminationSignalsSaveLikeExit)
     }
 }
 
+TEST_F(SafeSaveTest, SignalsWhileTheCloseQuestionIsUpAreOneRequest)
+{
+    size_t asked = 0;
+    pmauto::onMessageBox([&](const pmauto::MessageBoxSeen&) -> ULONG {
+        if (++asked == 1) {
+            raise(SIGTERM);
+            raise(SIGINT);
+            for (int i = 0; i < 10; ++i)
+                pump();
+        }
+        return 2;   // keep working
+    });
+    ASSERT_TRUE(WinCloseOnSignals(list()->client));
+    {
+        FileSizeLimit limit(4096);
+        raise(SIGTERM);
+        for (int i = 0; i < 50 && asked == 0; ++i)
+            pump();
+        for (int i = 0; i < 10; ++i)
+            pump();
+    }
+    EXPECT_EQ(asked, 1u);
+    EXPECT_FALSE(pmauto::quitPosted());
+    EXPECT_EQ(readFile("velko.not"), original_);
+}
+
 TEST_F(SafeSaveTest, SavingKeepsTheFilePermissions)
 {
     ASSERT_EQ(chmod("velko.not", 0640), 0);
@@ -169,8 +179,7 @@ TEST_F(SafeSaveTest, ALinkedNotesFileIsSavedThroughTheLink)
 
 TEST_F(SafeSaveTest, AReadOnlyNotesFileIsNotReplaced)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
+    RUN_UNPRIVILEGED();
     ASSERT_EQ(chmod("velko.not", 0444), 0);
     EXPECT_FALSE(store()->save(nullptr));
     EXPECT_EQ(readFile("velko.not"), original_);

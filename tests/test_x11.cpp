@@ -3,6 +3,8 @@
 #include "support/notesfile.h"
 #include "support/x11session.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QSettings>
 
 namespace {
@@ -31,13 +33,27 @@ TEST_F(X11Test, OnlyFramesWithATaskListEntryShowInTheTaskBar)
     writeFile("velko.not", NotesFileBuilder().signature().appearance(AppearanceFields{}).note(1, a, "hidden from the bar").note(2, b, "in the bar").bytes());
     startVelko();
     auto skips = [&](const QString& name) {
-        QString id = run("xdotool", {"search", "--name", name}).split('\n').last();
+        // The frame, not a minimized icon of the same title.
+        QString id = frame(name);
         return run("xprop", {"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_SKIP_TASKBAR");
     };
     EXPECT_FALSE(skips("^Velko$"));
     EXPECT_TRUE(skips("^Note #1$"));
     EXPECT_FALSE(skips("^Note #2$"));
     stopVelko();
+}
+
+TEST_F(X11Test, ALostDisplaySavesTheNotesAndEndsNonZero)
+{
+    writeFile("velko.not", NotesFileBuilder().signature().appearance(AppearanceFields{}).note(4, plainNote(300, 300, 200, 150), "kept").bytes());
+    startVelko();
+    // Gone from the disk: only a save after the display is lost brings it back.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(path("velko.not"))));
+    xvfb_->kill();
+    xvfb_->waitForFinished(5000);
+    ASSERT_TRUE(velko_->waitForFinished(15000));
+    EXPECT_NE(velko_->exitCode(), 0);
+    EXPECT_TRUE(readFile("velko.not").contains("kept"));
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ QMessageBox::Icon iconFor(ULONG style)
 static ULONG pmShowMessageBox(HWND owner, PCSZ text, PCSZ caption, ULONG style,
                        const std::vector<std::pair<std::string, ULONG>>& custom)
 {
+    if (pmcore::messageBoxesSuppressed())
+        return MBID_ERROR;
     std::vector<ButtonDef> defs = buttonsFor(style);
     if (!custom.empty()) {
         defs.clear();

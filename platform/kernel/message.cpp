@@ -49,6 +49,12 @@ void processPending()
     }
 }
 
+bool& messageBoxesSuppressed()
+{
+    static bool suppressed = false;
+    return suppressed;
+}
+
 bool quitPosted()
 {
     auto& q = queue();
@@ -78,6 +84,7 @@ HAB WinInitialize(ULONG)
 
 BOOL WinTerminate(HAB)
 {
+    pmcore::endAutosave();
     flushDeletes();
     delete ownApplication;
     ownApplication = nullptr;
@@ -121,7 +128,11 @@ BOOL WinGetMsg(HAB, QMSG* pqmsg, HWND, ULONG, ULONG)
         if (!queue().empty()) {
             *pqmsg = queue().front();
             queue().pop_front();
-            return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
+            if (pqmsg->msg != WM_QUIT)
+                return TRUE;
+            // The program is ending: the notes were saved as it closed.
+            pmcore::endAutosave();
+            return FALSE;
         }
         flushDeletes();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);

@@ -104,4 +104,10 @@ bool quitPosted();
 // Sends WM_SAVEAPPLICATION when the desktop session asks to save (session.cpp).
 void connectSession();
 
+// Message boxes return at once, unseen: the display is gone, or a
+// termination signal came before the program could close (signals.cpp).
+bool& messageBoxesSuppressed();
+// Stops saving after changes and at an unexpected exit (autosave.cpp).
+void endAutosave();
+
 }  // namespace pmcore

@@ -1,6 +1,8 @@
 // Profile services: each open handle is one INI file read and written through
 // QSettings. Applications are groups, keys are keys; binary data is kept as a
-// byte array, strings as readable text.
+// byte array, strings as readable text. QSettings works on a private scratch
+// copy; closing writes the copy's bytes to the file through a safe save.
+#include "pmfile.h"
 #include "pmshl.h"
 
 #include <QByteArray>
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QVariant>
 
@@ -20,9 +23,16 @@
 
 namespace {
 
-std::map<HINI, std::unique_ptr<QSettings>>& openProfiles()
+struct OpenProfile {
+    std::string target;       // the file the name really refers to
+    QByteArray original;      // its bytes as read, without a byte-order mark
+    std::unique_ptr<QTemporaryDir> scratch;
+    std::unique_ptr<QSettings> settings;
+};
+
+std::map<HINI, OpenProfile>& openProfiles()
 {
-    static std::map<HINI, std::unique_ptr<QSettings>> profiles;
+    static std::map<HINI, OpenProfile> profiles;
     return profiles;
 }
 
@@ -33,7 +43,12 @@ QSettings* findProfile(HINI hini)
 {
     auto& profiles = openProfiles();
     const auto it = profiles.find(hini);
-    return it == profiles.end() ? nullptr : it->second.get();
+    return it == profiles.end() ? nullptr : it->second.settings.get();
+}
+
+QString scratchPath(const QTemporaryDir& dir)
+{
+    return dir.filePath(QStringLiteral("profile.ini"));
 }
 
 // An empty name would make QSettings address the group itself, or a key of
@@ -53,6 +68,8 @@ struct StoredValue {
     bool isString = false;  // callers see a string followed by its NUL
 };
 
+std::optional<StoredValue> storedForm(const QVariant& value);
+
 // Whatever the file holds under app/key, as bytes; nothing when the key is
 // absent or holds a value that has no byte form (a group, @Rect(...), ...).
 std::optional<StoredValue> readValue(HINI hini, PCSZ app, PCSZ key)
@@ -60,7 +77,22 @@ std::optional<StoredValue> readValue(HINI hini, PCSZ app, PCSZ key)
     QSettings* settings = findProfile(hini);
     if (settings == nullptr || !isName(app) || !isName(key))
         return std::nullopt;
-    const QVariant value = settings->value(settingsKey(app, key));
+    return storedForm(settings->value(settingsKey(app, key)));
+}
+
+// Every key with its value in byte form, to check a written file against.
+std::map<QString, QByteArray> contentsOf(QSettings& settings)
+{
+    std::map<QString, QByteArray> all;
+    for (const QString& key : settings.allKeys()) {
+        std::optional<StoredValue> value = storedForm(settings.value(key));
+        all[key] = value ? (value->isString ? "s" : "d") + value->bytes : QByteArray("-");
+    }
+    return all;
+}
+
+std::optional<StoredValue> storedForm(const QVariant& value)
+{
     switch (value.typeId()) {
     case QMetaType::QByteArray:
         return StoredValue{value.toByteArray(), false};
@@ -111,34 +143,63 @@ LONG leadingNumber(const QByteArray& text)
     return static_cast<LONG>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
 }
 
+bool holdsExactly(const QTemporaryDir& scratch, const QByteArray& bytes, const std::map<QString, QByteArray>& meant)
+{
+    const QString path = scratch.filePath(QStringLiteral("check.ini"));
+    QFile check(path);
+    if (!check.open(QIODevice::WriteOnly) || check.write(bytes) != bytes.size() || !check.flush())
+        return false;
+    check.close();
+    QSettings written(path, QSettings::IniFormat);
+    return written.status() == QSettings::NoError && contentsOf(written) == meant;
+}
+
 }  // namespace
 
 HINI PrfOpenProfile(HAB, PCSZ fileName)
 {
     if (!isName(fileName))
         return 0;
-    const QString path = QFileInfo(QFile::decodeName(fileName)).absoluteFilePath();
-    const QFileInfo info(path);
+    OpenProfile profile;
+    const QString absolute = QFileInfo(QFile::decodeName(fileName)).absoluteFilePath();
+    profile.target = pmfile::resolve(QFile::encodeName(absolute).toStdString());
+    const QString path = QFile::decodeName(profile.target.c_str());
     QFile file(path);
-    if (info.exists()) {
-        if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+    switch (pmfile::kindOf(profile.target)) {
+    case pmfile::Kind::other:
+        return 0;   // only a regular file is read or replaced
+    case pmfile::Kind::missing:
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return 0;
-    } else if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        return 0;
+        break;
+    case pmfile::Kind::regular:
+        if (!file.open(QIODevice::ReadOnly))
+            return 0;
+        profile.original = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return 0;
+        break;
     }
     file.close();
+    if (profile.original.startsWith("\xEF\xBB\xBF"))
+        profile.original.remove(0, 3);
 
-    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    profile.scratch = std::make_unique<QTemporaryDir>();
+    QFile copy(profile.scratch->isValid() ? scratchPath(*profile.scratch) : QString());
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(profile.original) != profile.original.size() || !copy.flush())
+        return 0;
+    copy.close();
+    profile.settings = std::make_unique<QSettings>(copy.fileName(), QSettings::IniFormat);
     // Sections are parsed on first use; parse them all now so that a damaged
     // file is refused here, before anything could be written over it.
-    settings->allKeys();
-    if (settings->status() != QSettings::NoError)
+    profile.settings->allKeys();
+    if (profile.settings->status() != QSettings::NoError)
         return 0;
 
     if (g_nextHandle == 0)
         return 0;
     const HINI hini = g_nextHandle++;
-    openProfiles()[hini] = std::move(settings);
+    openProfiles()[hini] = std::move(profile);
     return hini;
 }
 
@@ -148,10 +209,29 @@ BOOL PrfCloseProfile(HINI hini)
     const auto it = profiles.find(hini);
     if (it == profiles.end())
         return FALSE;
-    const std::unique_ptr<QSettings> settings = std::move(it->second);
+    OpenProfile profile = std::move(it->second);
     profiles.erase(it);
-    settings->sync();
-    return settings->status() == QSettings::NoError ? TRUE : FALSE;
+    const std::map<QString, QByteArray> meant = contentsOf(*profile.settings);
+    profile.settings->sync();
+    if (profile.settings->status() != QSettings::NoError)
+        return FALSE;
+    profile.settings.reset();
+    QFile copy(scratchPath(*profile.scratch));
+    if (!copy.open(QIODevice::ReadOnly))
+        return FALSE;
+    const QByteArray bytes = copy.readAll();
+    if (copy.error() != QFileDevice::NoError)
+        return FALSE;
+    // QSettings may keep a file that was cut short (a full disk): what it
+    // wrote is read back, under a name it has not cached, and must hold
+    // every value.
+    if (!holdsExactly(*profile.scratch, bytes, meant))
+        return FALSE;
+    // Nothing changed: the file is left as it is.
+    if (bytes == profile.original)
+        return TRUE;
+    std::string error;
+    return pmfile::writeWhole(profile.target, bytes.constData(), size_t(bytes.size()), &error) ? TRUE : FALSE;
 }
 
 BOOL PrfQueryProfileSize(HINI hini, PCSZ app, PCSZ key, PULONG size)

@@ -2,8 +2,10 @@
 // message queue on the program's own thread.
 #include "kernel/wincore.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <fcntl.h>
@@ -13,6 +15,8 @@ namespace {
 
 int pipeFds[2] = {-1, -1};
 HWND closeTarget = 0;
+bool pending = false;   // a signal came before there was a window to close
+bool closing = false;   // the close of a signal is being handled
 
 void onSignal(int)
 {
@@ -21,33 +25,62 @@ void onSignal(int)
     [[maybe_unused]] ssize_t n = write(pipeFds[1], &byte, 1);
 }
 
+void closeForSignal()
+{
+    // Signals that come while the close runs (its question on screen) are
+    // the same request.
+    if (closing)
+        return;
+    if (!closeTarget || !pmcore::find(closeTarget)) {
+        // Still starting: the message on screen goes, and the others too,
+        // so that the program reaches the point where it can close.
+        pending = true;
+        pmcore::messageBoxesSuppressed() = true;
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            box->reject();
+        return;
+    }
+    closing = true;
+    WinSendMsg(closeTarget, WM_CLOSE, nullptr, nullptr);
+    closing = false;
+}
+
+bool install()
+{
+    if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char buffer[64];
+        while (read(pipeFds[0], buffer, sizeof(buffer)) > 0) {
+        }
+        closeForSignal();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        // A signal the starter chose to ignore (nohup) stays ignored.
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        sigaction(sig, &sa, nullptr);
+    }
+    return true;
+}
+
 }  // namespace
 
 BOOL WinCloseOnSignals(HWND hwnd)
 {
     closeTarget = hwnd;
-    if (pipeFds[0] < 0) {
-        if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
-            return FALSE;
-        auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, [] {
-            char buffer[64];
-            while (read(pipeFds[0], buffer, sizeof(buffer)) > 0) {
-            }
-            if (closeTarget && pmcore::find(closeTarget))
-                WinPostMsg(closeTarget, WM_CLOSE, nullptr, nullptr);
-        });
-        struct sigaction sa {};
-        sa.sa_handler = onSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
-            // A signal the starter chose to ignore (nohup) stays ignored.
-            struct sigaction old {};
-            if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
-                continue;
-            sigaction(sig, &sa, nullptr);
-        }
+    if (pipeFds[0] < 0 && !install())
+        return FALSE;
+    if (pending && hwnd) {
+        pending = false;
+        pmcore::messageBoxesSuppressed() = false;
+        QTimer::singleShot(0, QCoreApplication::instance(), closeForSignal);
     }
     return TRUE;
 }

@@ -1,0 +1,52 @@
+// Safe file services: where a name really lives, what it is, copies of its
+// bytes, and writing a whole file so that a failure leaves the old one whole.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <sys/types.h>
+
+namespace pmfile {
+
+// What a save last saw of a file; a file that another program replaced or
+// rewrote since then no longer matches.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileIdentity&) const;
+};
+
+enum class Kind { missing, regular, other };
+
+// The path the name finally refers to, links followed; a dangling link gives
+// the path it points to, which opening for writing would create.
+std::string resolve(const std::string& name);
+std::string directoryOf(const std::string& path);
+Kind kindOf(const std::string& path);
+FileIdentity identify(const std::string& path);
+
+// "<name>.<what>-YYYYMMDD-HHMMSS[-n]", a name that no file has yet.
+std::string freshName(const std::string& name, const char* what);
+// Keeps the bytes of a regular file under a fresh name beside name: a copy
+// of its own, or else a second (hard) link to the same bytes. Returns the
+// name kept, or "" when neither could be made. linked tells which.
+std::string keepCopy(const std::string& name, const char* what, bool* linked);
+
+// Writes size bytes as the whole content of the file name refers to: into a
+// new file beside it that is flushed to the disk and renamed over it; where
+// no file can be created beside it, over the file itself once the space for
+// every byte is reserved. Keeps the file's permissions. On failure returns
+// false with the reason in *error. written is what the file now is, also
+// after a failure in place; after other failures it does not exist.
+bool writeWhole(const std::string& name, const char* data, size_t size, std::string* error,
+                FileIdentity* written = nullptr, bool allowInPlace = true);
+// Why writeWhole could not write the file, or "" when it can.
+std::string whyNotWritable(const std::string& name);
+
+// Removes temporaries of saves that were cut short (a minute old or more).
+void removeStaleTemporaries(const std::string& directory);
+
+}  // namespace pmfile
