@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <cstring>
 #include <functional>
@@ -234,6 +236,47 @@ TEST_F(MleTest, WordWrapChangesNeitherLengthNorExport)
     }
     EXPECT_TRUE(send(mle, MLM_SETFORMATRECT, nullptr, MPFROMLONG(MLFFMTRECT_MATCHWINDOW)));
     EXPECT_FALSE(send(mle, MLM_QUERYCHANGED));
+}
+
+TEST_F(MleTest, AWordLongerThanTheControlIsBrokenAtItsWidth)
+{
+    HWND mle = create(MLS_WORDWRAP);
+    QPlainTextEdit* w = widget(mle);
+    const std::string word(300000, 'w');
+    const std::string words = "some short words that wrap at their spaces, some short words that wrap";
+    setText(mle, word + "\n" + words);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exportAll(mle), word + "\n" + words);
+
+    auto linesOf = [&](int blockNumber) {
+        QTextBlock b = w->document()->findBlockByNumber(blockNumber);
+        QTextLayout* layout = b.layout();
+        if (layout->lineCount() == 0)
+            w->document()->documentLayout()->blockBoundingRect(b);
+        std::vector<QTextLine> lines;
+        for (int i = 0; i < layout->lineCount(); ++i)
+            lines.push_back(layout->lineAt(i));
+        return lines;
+    };
+    const std::vector<QTextLine> broken = linesOf(0);
+    ASSERT_GT(broken.size(), 1u);
+    for (const QTextLine& line : broken)
+        EXPECT_LE(line.naturalTextWidth(), w->viewport()->width());
+    EXPECT_EQ(w->wordWrapMode(), QTextOption::WrapAnywhere);
+
+    // Without the long word, words wrap at their spaces again.
+    send(mle, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(word.size() + 1));
+    send(mle, MLM_INSERT, MPFROMP(""));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exportAll(mle), words);
+    EXPECT_EQ(w->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const std::vector<QTextLine> wrapped = linesOf(0);
+    ASSERT_GT(wrapped.size(), 1u);
+    const QString text = QString::fromStdString(words);
+    for (size_t i = 0; i + 1 < wrapped.size(); ++i) {
+        const int end = wrapped[i].textStart() + wrapped[i].textLength();
+        EXPECT_EQ(text[end - 1], QChar(' ')) << "line " << i;
+    }
 }
 
 TEST_F(MleTest, CreationStylesSetScrollBarsFrameWrapAndReadOnly)

@@ -23,11 +23,55 @@ MleWidget::MleWidget(ULONG style, QWidget* parent)
     setReadOnly(style & MLS_READONLY);
     setTabChangesFocus(false);
     setFocusPolicy(Qt::StrongFocus);
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
         cache_.valid = false;
+        // Before the document lays the change out.
+        checkLongWords(from, added);
         if (!importing_ && (removed || added))
             emit edited();
     });
+}
+
+namespace {
+
+// Qt looks for a word's end before it breaks a word that does not fit, on
+// every line again, so a word of n characters takes n * n / width to lay
+// out. Words this long are broken anywhere instead.
+constexpr int kLongWord = 4096;
+
+bool breaksWord(QChar c) { return c.isSpace() || (c.unicode() >= 0x2E80 && c.unicode() < 0xD800); }
+
+bool holdsLongWord(const QString& text)
+{
+    int run = 0;
+    for (QChar c : text) {
+        run = breaksWord(c) ? 0 : run + 1;
+        if (run > kLongWord)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void MleWidget::checkLongWords(int from, int added)
+{
+    // Each block keeps whether it holds a long word in its user state.
+    bool any = false;
+    const QTextBlock last = document()->findBlock(from + added);
+    for (QTextBlock b = document()->findBlock(from); b.isValid(); b = b.next()) {
+        const bool longWord = holdsLongWord(b.text());
+        b.setUserState(longWord ? 1 : 0);
+        any = any || longWord;
+        if (b == last)
+            break;
+    }
+    if (!any && wordWrapMode() == QTextOption::WrapAnywhere)
+        for (QTextBlock b = document()->begin(); b.isValid() && !any; b = b.next())
+            any = b.userState() == 1;
+    const QTextOption::WrapMode mode = any ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode)
+        setWordWrapMode(mode);
 }
 
 void MleWidget::setLineEnds(textcodec::LineEnds ends)
@@ -40,7 +84,10 @@ void MleWidget::setLineEnds(textcodec::LineEnds ends)
 void MleWidget::setWrap(bool on)
 {
     wrapWanted_ = on;
-    if (wrapPending_)
+    // An empty control lays nothing out: the wrap can take effect at once.
+    if (document()->isEmpty())
+        applyWrap();
+    if (wrapPending_ || lineWrapMode() == (on ? WidgetWidth : NoWrap))
         return;
     wrapPending_ = true;
     QTimer::singleShot(0, this, [this] {
@@ -66,6 +113,15 @@ int MleWidget::importBytes(int pos, const char* bytes, size_t n)
 {
     pos = boundary(pos);
     const QString text = textcodec::decode(bytes, n, ends_);
+    // The text is laid out once, with the wrap it is shown with.
+    applyWrap();
+    if (document()->isEmpty()) {
+        // Into an empty control as one new text: one layout, of what is seen.
+        importing_ = true;
+        setPlainText(text);
+        importing_ = false;
+        return textLength();
+    }
     const QTextCursor view = textCursor();
     const int anchor = view.anchor(), position = view.position();
 
