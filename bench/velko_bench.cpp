@@ -286,6 +286,10 @@ std::vector<QPlainTextEdit*> floorWindows(const Case& c)
         e->setVerticalScrollBarPolicy(c.longLine ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
         e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         e->setLineWrapMode(c.wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        // Qt's own word wrap looks for the end of the word on every line: on
+        // a long line it takes minutes. The floor breaks it anywhere.
+        if (c.longLine && c.wrap)
+            e->setWordWrapMode(QTextOption::WrapAnywhere);
         e->setPlainText(QString::fromUtf8(noteText(c, i)));
         w->show();
         edits.push_back(e);

@@ -244,6 +244,8 @@ BOOL NoteStore::save(PCSZ given)
         unlink(temp.c_str());
         return FALSE;
     }
+    // A buffer that holds a whole record of a usual note: one write each.
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
     BOOL ok = writeNotes(file);
     if (ok && (std::fflush(file) != 0 || std::ferror(file) || fsync(fd) != 0)) {
         lastSaveError = std::strerror(errno ? errno : EIO);

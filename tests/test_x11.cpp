@@ -73,6 +73,8 @@ protected:
     {
         ::kill(pid_t(velko_->processId()), SIGTERM);
         ASSERT_TRUE(velko_->waitForFinished(15000));
+        EXPECT_EQ(velko_->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(velko_->exitCode(), 0);
     }
 
     QString run(const QString& program, const QStringList& args)

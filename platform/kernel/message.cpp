@@ -5,6 +5,8 @@
 #include <QApplication>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 
 namespace {
@@ -74,9 +76,13 @@ HAB WinInitialize(ULONG)
 
 BOOL WinTerminate(HAB)
 {
+    if (ownApplication) {
+        // The program's own end: its windows go with the process, not one
+        // by one. Whatever it wrote is closed and on its way already.
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     flushDeletes();
-    delete ownApplication;
-    ownApplication = nullptr;
     return TRUE;
 }
 
@@ -84,7 +90,12 @@ HMQ WinCreateMsgQueue(HAB, LONG) { return 1; }
 
 BOOL WinDestroyMsgQueue(HMQ)
 {
-    // The frames end with the queue (and their detached controls with them).
+    queue().clear();
+    // The program's own windows end with its process (WinTerminate); in a
+    // host that goes on, the frames end with the queue (and their detached
+    // controls with them).
+    if (ownApplication)
+        return TRUE;
     WindowRecord& d = pmcore::desktop();
     std::vector<HWND> tops = d.children;
     for (HWND h : tops)
