@@ -119,12 +119,17 @@ void applyWindowTitles(WindowRecord& rec)
         st->icon->refresh();
 }
 
-// Shows a top-level window with the task-bar hint the frame needs.
+// Shows a top-level window with the task-bar hint the frame needs. A window
+// that is mapped now keeps the hint it was given unmapped (Qt merges the
+// states it finds), so only one already shown asks the window manager.
 void showTopLevel(QWidget* w, bool skip)
 {
+    if (w->isVisible()) {
+        pmx11::applySkipTaskbar(w, skip);
+        return;
+    }
     pmx11::prepareSkipTaskbar(w, skip);
     w->show();
-    pmx11::applySkipTaskbar(w, skip);
 }
 
 MinimizedIcon* iconWindow(WindowRecord& rec)
