@@ -5,7 +5,9 @@
 //
 //   build/bench/velko_bench [runs]     (default 3)
 //
-// VELKO_BENCH_LONG_BYTES sets the length of the long line (1 MiB).
+// VELKO_BENCH_LONG_BYTES sets the length of the long line (1 MiB). To see
+// where the time goes: velko_bench --write-notes mixed in an empty directory,
+// then perf record velko_bench --child-velko mixed (or --child-floor) there.
 //
 // Cases: 512 mixed notes of 4 KiB (vertical scroll bar and word wrap on,
 // title bars alternately shown and hidden), and one note whose text is a
@@ -454,6 +456,11 @@ double exitMs(QProcess& p, bool saysReady)
 
 int main(int argc, char** argv)
 {
+    // For a profiler: the notes file of a case, then the child that loads it.
+    if (argc > 2 && std::strcmp(argv[1], "--write-notes") == 0) {
+        writeNotesFile("velko.not", caseNamed(argv[2]));
+        return 0;
+    }
     if (argc > 2 && std::strcmp(argv[1], "--child-velko") == 0)
         return childVelko(caseNamed(argv[2]));
     if (argc > 2 && std::strcmp(argv[1], "--child-floor") == 0)

@@ -117,9 +117,14 @@ int MleWidget::importBytes(int pos, const char* bytes, size_t n)
     applyWrap();
     if (document()->isEmpty()) {
         // Into an empty control as one new text: one layout, of what is seen.
+        // The document's own setPlainText also leaves no step to undo;
+        // the editor's would select all of it once more to set its format.
         importing_ = true;
-        setPlainText(text);
+        document()->setPlainText(text);
         importing_ = false;
+        // The view's cursor, pushed along by the insertion, goes back to the
+        // start where it was.
+        setTextCursor(QTextCursor(document()));
         return textLength();
     }
     const QTextCursor view = textCursor();
