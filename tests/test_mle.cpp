@@ -347,21 +347,30 @@ TEST_F(MleTest, PartialExportsNeverOverrunAndContinueWhereTheyStopped)
     HWND mle = create();
     const std::string text = "h\xC3\xA9llo \xF0\x9F\x98\x80\nw\xC3\xB6rld\r\xFF!";
     setText(mle, text);
-    for (ULONG count = 0; count <= text.size() + 2; ++count) {
-        SCOPED_TRACE(count);
-        std::string buffer(count + 1, '\0');
-        buffer[count] = '\xAB';
-        send(mle, MLM_SETIMPORTEXPORT, MPFROMP(buffer.data()), MPFROMLONG(count));
-        IPT ipt = 0;
-        ULONG n = 1000;   // more than the buffer holds
-        ULONG copied = send(mle, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&n));
-        EXPECT_EQ(n, copied);
-        EXPECT_LE(copied, count);
-        EXPECT_GE(copied + 3, std::min<size_t>(count, text.size()));   // only a cut character is left out
-        EXPECT_EQ(buffer[count], '\xAB');
-        EXPECT_EQ(buffer.substr(0, copied), text.substr(0, copied));
-        EXPECT_EQ(send(mle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(ipt)), copied);
-    }
+    // A text exported before, and one exported for the first time.
+    for (bool fresh : {false, true})
+        for (ULONG count = 0; count <= text.size() + 2; ++count) {
+            SCOPED_TRACE(testing::Message() << count << (fresh ? " fresh" : ""));
+            HWND from = mle;
+            if (fresh) {
+                from = create();
+                setText(from, text);
+            }
+            std::string buffer(count + 1, '\0');
+            buffer[count] = '\xAB';
+            send(from, MLM_SETIMPORTEXPORT, MPFROMP(buffer.data()), MPFROMLONG(count));
+            IPT ipt = 0;
+            ULONG n = 1000;   // more than the buffer holds
+            ULONG copied = send(from, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&n));
+            EXPECT_EQ(n, copied);
+            EXPECT_LE(copied, count);
+            EXPECT_GE(copied + 3, std::min<size_t>(count, text.size()));   // only a cut character is left out
+            EXPECT_EQ(buffer[count], '\xAB');
+            EXPECT_EQ(buffer.substr(0, copied), text.substr(0, copied));
+            EXPECT_EQ(send(from, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(ipt)), copied);
+            if (fresh)
+                WinDestroyWindow(from);
+        }
     for (ULONG chunk : {4u, 5u, 7u, 64u}) {
         SCOPED_TRACE(chunk);
         std::string buffer(chunk, '\0'), joined;

@@ -169,6 +169,8 @@ const MleWidget::ExportCache& MleWidget::exported()
 int MleWidget::boundary(int pos) const
 {
     pos = std::clamp(pos, 0, textLength());
+    if (pos == 0 || pos == textLength())
+        return pos;
     const QTextBlock b = document()->findBlock(pos);
     const QString t = b.text();
     const int k = pos - b.position();
@@ -186,9 +188,42 @@ size_t MleWidget::byteOffset(int pos)
     return c.blockStarts[b.blockNumber()] + textcodec::encodedLength(QStringView(b.text()).left(pos - b.position()), ends_);
 }
 
+size_t MleWidget::exportShort(int start, int& pos, char* out, size_t max)
+{
+    // The same whole characters as below, encoded as they are copied.
+    std::string bytes;
+    int end = start;
+    QTextBlock b = document()->findBlock(start);
+    qsizetype k = start - b.position();
+    for (bool full = false; b.isValid() && !full;) {
+        const QString t = b.text();
+        for (qsizetype step = 1; k < t.size(); k += step) {
+            const size_t s = textcodec::encodedSize(t, k, step, ends_);
+            if (bytes.size() + s > max) {
+                full = true;
+                break;
+            }
+            textcodec::encode(QStringView(t).mid(k, step), bytes, ends_);
+            end += static_cast<int>(step);
+        }
+        b = b.next();
+        if (full || !b.isValid() || bytes.size() + textcodec::lineEndSize(ends_) > max)
+            break;
+        bytes += lineEnd();
+        end += 1;
+        k = 0;
+    }
+    std::memcpy(out, bytes.data(), bytes.size());
+    pos = end;
+    return bytes.size();
+}
+
 size_t MleWidget::exportBytes(int& pos, char* out, size_t max)
 {
     const int start = boundary(pos);
+    // A first line of a text not exported yet needs none of the rest.
+    if (!cache_.valid && max <= 256)
+        return exportShort(start, pos, out, max);
     const size_t from = byteOffset(start);
     const ExportCache& c = exported();
     size_t n = 0;

@@ -57,6 +57,7 @@ private:
     };
 
     const ExportCache& exported();
+    size_t exportShort(int start, int& pos, char* out, size_t max);
     void applyWrap();
     // Breaks words anywhere while a block holds one too long to look past.
     void checkLongWords(int from, int added);
