@@ -3,6 +3,7 @@
 #include "support/notesfile.h"
 #include "support/tempdir.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -66,6 +67,25 @@ protected:
         velko_->start(VELKO_PATH, {});
         ASSERT_TRUE(velko_->waitForStarted(10000));
         QThread::msleep(2500);
+        // A loaded machine may take longer: it has started once it is idle.
+        waitUntilIdle(pid_t(velko_->processId()));
+    }
+
+    // Until the process has used no CPU for 300 ms (at most 20 s).
+    static void waitUntilIdle(pid_t pid)
+    {
+        QString last;
+        for (int quiet = 0, round = 0; quiet < 6 && round < 400; ++round) {
+            QFile stat(QString("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                return;
+            const QByteArray s = stat.readAll();
+            const QList<QByteArray> f = s.mid(s.lastIndexOf(')') + 2).split(' ');
+            const QString now = f.size() > 12 ? QString(f[11] + " " + f[12]) : QString();
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+            QThread::msleep(50);
+        }
     }
 
     // SIGTERM, as a logout or kill sends it.
@@ -73,7 +93,7 @@ protected:
     {
         ::kill(pid_t(velko_->processId()), SIGTERM);
         ASSERT_TRUE(velko_->waitForFinished(15000));
-        EXPECT_EQ(velko_->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(velko_->exitStatus(), QProcess::NormalExit) << velko_->readAllStandardError().toStdString();
         EXPECT_EQ(velko_->exitCode(), 0);
     }
 
