@@ -186,6 +186,16 @@ double idleCpuPerSecond()
     return cpuMs() - before;
 }
 
+// Idle CPU per second while a note has the keyboard focus (its cursor
+// blinks).
+double focusedIdleCpuPerSecond(QPlainTextEdit* e)
+{
+    e->window()->activateWindow();
+    e->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    return idleCpuPerSecond();
+}
+
 // Types kKeys letters at the cursor of the edit, each shown before the next.
 double typeMsPerKey(QPlainTextEdit* e, bool velko)
 {
@@ -244,10 +254,11 @@ int childVelko(const Case& c)
     if (g_noteStore->count != c.notes)
         return 2;
     f["idle"] = idleCpuPerSecond();
+    QPlainTextEdit* e = firstEdit();
+    if (!e)
+        return 4;
+    f["focused"] = focusedIdleCpuPerSecond(e);
     if (c.longLine) {
-        QPlainTextEdit* e = firstEdit();
-        if (!e)
-            return 4;
         f["type"] = typeMsPerKey(e, true);
         f["end"] = endMs(e, true);
     }
@@ -310,6 +321,7 @@ int childFloor(int argc, char** argv, const Case& c)
     f["start"] = clock.nsecsElapsed() / 1e6;
     f["cpu"] = cpuMs();
     f["idle"] = idleCpuPerSecond();
+    f["focused"] = focusedIdleCpuPerSecond(edits[0]);
     if (c.longLine) {
         f["type"] = typeMsPerKey(edits[0], false);
         f["end"] = endMs(edits[0], false);
@@ -536,6 +548,7 @@ int main(int argc, char** argv)
         {"cpu", "CPU of that start (ms)"},
         {"memory", "peak memory (MiB)"},
         {"idle", "idle CPU, no note focused (ms/s)"},
+        {"focused", "idle CPU, one note focused (ms/s)"},
         {"type", "typing, per key shown (ms)"},
         {"end", "Ctrl+End shown (ms)"},
         {"save", "one save (ms)"},

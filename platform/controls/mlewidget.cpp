@@ -156,11 +156,18 @@ const MleWidget::ExportCache& MleWidget::exported()
         return cache_;
     cache_.bytes.clear();
     cache_.blockStarts.clear();
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        if (!cache_.blockStarts.empty())
-            cache_.bytes += lineEnd();
+    // One copy of the whole text, its blocks apart at their separators.
+    const QString all = document()->toRawText();
+    const QStringView text(all);
+    cache_.bytes.reserve(static_cast<size_t>(text.size()));
+    for (qsizetype at = 0;;) {
         cache_.blockStarts.push_back(cache_.bytes.size());
-        textcodec::encode(b.text(), cache_.bytes, ends_);
+        const qsizetype next = text.indexOf(QChar(QChar::ParagraphSeparator), at);
+        textcodec::encode(text.mid(at, (next < 0 ? text.size() : next) - at), cache_.bytes, ends_);
+        if (next < 0)
+            break;
+        cache_.bytes += lineEnd();
+        at = next + 1;
     }
     cache_.valid = true;
     return cache_;
@@ -182,6 +189,8 @@ int MleWidget::boundary(int pos) const
 size_t MleWidget::byteOffset(int pos)
 {
     const ExportCache& c = exported();
+    if (pos <= 0)
+        return 0;
     if (pos >= textLength())
         return c.bytes.size();
     const QTextBlock b = document()->findBlock(pos);
