@@ -178,6 +178,11 @@ TEST_F(MleTest, ImportThenExportGivesTheSameBytes)
         EXPECT_EQ(send(mle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(static_cast<ULONG>(-1))),
                   c.bytes.size());
         EXPECT_TRUE(exportAll(mle) == c.bytes);
+        // And encoded from the document itself, once the control no longer
+        // keeps the imported bytes.
+        send(mle, MLM_FORMAT, MPFROMLONG(MLFIE_WINFMT));
+        send(mle, MLM_FORMAT, MPFROMLONG(MLFIE_NOTRANS));
+        EXPECT_TRUE(exportAll(mle) == c.bytes);
         EXPECT_FALSE(send(mle, MLM_QUERYCHANGED));
         WinDestroyWindow(mle);
     }

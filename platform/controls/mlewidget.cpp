@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 MleWidget::MleWidget(ULONG style, QWidget* parent)
     : QPlainTextEdit(parent)
@@ -90,10 +92,20 @@ void MleWidget::setWrap(bool on)
     if (wrapPending_ || lineWrapMode() == (on ? WidgetWidth : NoWrap))
         return;
     wrapPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        wrapPending_ = false;
-        applyWrap();
-    });
+    // One posted call for all controls whose wrap waits, not one each: a
+    // save switches the wrap of every note off and on again.
+    static std::vector<QPointer<MleWidget>> waiting;
+    waiting.push_back(this);
+    if (waiting.size() == 1)
+        QTimer::singleShot(0, [] {
+            std::vector<QPointer<MleWidget>> now;
+            now.swap(waiting);
+            for (const QPointer<MleWidget>& w : now)
+                if (w) {
+                    w->wrapPending_ = false;
+                    w->applyWrap();
+                }
+        });
 }
 
 void MleWidget::applyWrap()
@@ -122,6 +134,7 @@ int MleWidget::importBytes(int pos, const char* bytes, size_t n)
         importing_ = true;
         document()->setPlainText(text);
         importing_ = false;
+        keepImportedBytes(bytes, n);
         // The view's cursor, pushed along by the insertion, goes back to the
         // start where it was.
         setTextCursor(QTextCursor(document()));
@@ -148,6 +161,19 @@ int MleWidget::importBytes(int pos, const char* bytes, size_t n)
     kept.setPosition(moved(position), QTextCursor::KeepAnchor);
     setTextCursor(kept);
     return at.position();
+}
+
+void MleWidget::keepImportedBytes(const char* bytes, size_t n)
+{
+    // The codec gives back exactly the bytes it was given, and only their LF
+    // bytes start blocks: until the text changes, they are its export.
+    if (ends_ != textcodec::LineEnds::Lf)
+        return;
+    cache_.bytes.assign(bytes, n);
+    cache_.blockStarts.assign(1, 0);
+    for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', bytes + n - p))); ++p)
+        cache_.blockStarts.push_back(static_cast<size_t>(p - bytes) + 1);
+    cache_.valid = true;
 }
 
 const MleWidget::ExportCache& MleWidget::exported()

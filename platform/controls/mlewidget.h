@@ -57,6 +57,7 @@ private:
     };
 
     const ExportCache& exported();
+    void keepImportedBytes(const char* bytes, size_t n);
     size_t exportShort(int start, int& pos, char* out, size_t max);
     void applyWrap();
     // Breaks words anywhere while a block holds one too long to look past.

@@ -127,12 +127,14 @@ namespace {
 // and no surrogate (so neither an escape nor a lone half).
 bool plainText(QStringView text)
 {
-    bool special = false;
+    // Without branches, so that the compiler can test many units at once.
+    unsigned special = 0;
     for (QChar c : text) {
-        const char16_t u = c.unicode();
-        special |= (u >= 0xD800 && u < 0xE000) || u == 0x2028 || u == 0x2029 || u == '\n';
+        const unsigned u = c.unicode();
+        special |= unsigned(u - 0xD800u < 0x800u) | unsigned(u == 0x2028) | unsigned(u == 0x2029)
+            | unsigned(u == '\n');
     }
-    return !special;
+    return special == 0;
 }
 
 }  // namespace
