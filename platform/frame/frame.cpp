@@ -120,16 +120,23 @@ void applyWindowTitles(WindowRecord& rec)
 }
 
 // Shows a top-level window with the task-bar hint the frame needs. A window
-// that is mapped now keeps the hint it was given unmapped (Qt merges the
-// states it finds), so only one already shown asks the window manager.
+// mapped for the first time keeps the hint it was given unmapped (Qt merges
+// the states it finds). One that was hidden before may lose it to the window
+// manager, which clears the states of a withdrawn window in its own time, so
+// it also asks the window manager once mapped.
 void showTopLevel(QWidget* w, bool skip)
 {
     if (w->isVisible()) {
         pmx11::applySkipTaskbar(w, skip);
         return;
     }
+    const bool shownBefore = w->property("pm.shownBefore").toBool();
     pmx11::prepareSkipTaskbar(w, skip);
     w->show();
+    if (shownBefore)
+        pmx11::applySkipTaskbar(w, skip);
+    else
+        w->setProperty("pm.shownBefore", true);
 }
 
 MinimizedIcon* iconWindow(WindowRecord& rec)
