@@ -1,39 +1,97 @@
-// Start-up, save and memory of Velko with 512 notes of 4 KiB, each beside
-// a floor measured in the same run: as many bare Qt top-level windows, each
-// a frameless window with a plain-text edit holding the same text.
+// Start-up, typing, save, idle, exit and memory of Velko, each beside a floor
+// measured in the same run with the same settings: as many bare Qt top-level
+// windows, each a frameless window with a plain-text edit holding the same
+// text, with the same scroll bar and wrap.
 //
-//   build/velko_bench [runs]      (default 5; QT_QPA_PLATFORM as you like)
+//   build/bench/velko_bench [runs]     (default 3)
+//
+// VELKO_BENCH_LONG_BYTES sets the length of the long line (1 MiB). To see
+// where the time goes: velko_bench --write-notes mixed in an empty directory,
+// then perf record velko_bench --child-velko mixed (or --child-floor) there.
+//
+// Cases: 512 mixed notes of 4 KiB (vertical scroll bar and word wrap on,
+// title bars alternately shown and hidden), and one note whose text is a
+// single line of 1 MiB without spaces, with word wrap on and off. Each case
+// runs on the offscreen platform and, where Xvfb is installed, on a fresh
+// X server without a window manager for every measurement.
 //
 // Every measurement runs in a child process of its own, so that start-up
 // includes creating the application and peak memory is that run's alone.
+// The exit time is that of the real program: from SIGTERM until the process
+// is gone, the notes and settings written.
 #include "app/appprofile.h"
 #include "app/globals.h"
 #include "platform/automation/automation.h"
 #include "platform/pm.h"
 #include "store/notestore.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSaveFile>
+#include <QScrollBar>
+#include <QSocketNotifier>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kNotes = 512;
 constexpr int kTextBytes = 4096;
+// The long line's length; VELKO_BENCH_LONG_BYTES sets another.
+const int kLongBytes = qEnvironmentVariableIsSet("VELKO_BENCH_LONG_BYTES")
+    ? qEnvironmentVariableIntValue("VELKO_BENCH_LONG_BYTES")
+    : 1 << 20;
+constexpr int kKeys = 20;
 
-QByteArray noteText(int i)
+struct Case {
+    const char* name;
+    int notes;
+    bool longLine;
+    bool wrap;
+};
+
+const Case kCases[] = {
+    {"mixed", kNotes, false, true},
+    {"long-wrap", 1, true, true},
+    {"long-nowrap", 1, true, false},
+};
+
+const Case& caseNamed(const char* name)
 {
+    for (const Case& c : kCases)
+        if (std::strcmp(c.name, name) == 0)
+            return c;
+    return kCases[0];
+}
+
+QByteArray noteText(const Case& c, int i)
+{
+    if (c.longLine) {
+        QByteArray t(kLongBytes, 'x');
+        for (int k = 0; k < kLongBytes; ++k)
+            t[k] = char('a' + (k * 7 + k / 26) % 26);
+        return t;
+    }
     QByteArray line = "Note " + QByteArray::number(i) + ": the quick brown fox jumps over the lazy dog.\n";
     QByteArray t;
     while (t.size() < kTextBytes)
@@ -41,38 +99,44 @@ QByteArray noteText(int i)
     return t.left(kTextBytes);
 }
 
+QRect noteRect(const Case& c, int i)
+{
+    return c.longLine ? QRect(40, 40, 400, 300) : QRect((i * 13) % 600, (i * 7) % 400, 160, 120);
+}
+
+// Title bars alternate in the mixed case; a long-line note keeps its own.
+bool titleHidden(const Case& c, int i) { return !c.longLine && i % 2 == 1; }
+
 void put32(QByteArray& b, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         b.append(char((v >> (8 * i)) & 0xFF));
 }
 
-void put16(QByteArray& b, uint16_t v)
-{
-    b.append(char(v & 0xFF)).append(char(v >> 8));
-}
+void put16(QByteArray& b, uint16_t v) { b.append(char(v & 0xFF)).append(char(v >> 8)); }
 
-QByteArray appearance(int x, int y)
+QByteArray appearance(const QRect& r, bool hidden, bool vscroll, bool wrap)
 {
     QByteArray b;
-    for (uint32_t v : {uint32_t(x), uint32_t(y), 160u, 120u, 0u})
+    // PM's y grows upward; the floor uses the same figures from the top.
+    for (uint32_t v : {uint32_t(r.x()), uint32_t(r.y()), uint32_t(r.width()), uint32_t(r.height()), 0u})
         put32(b, v);
-    for (uint16_t v : {uint16_t(x), uint16_t(y), uint16_t(160), uint16_t(120)})
-        put16(b, v);
-    for (uint32_t v : {1u, 0u, 0u, 1u, 0u, 0u, 0u, 0x00FFFFDDu, 0u})
+    for (int v : {r.x(), r.y(), r.width(), r.height()})
+        put16(b, uint16_t(v));
+    for (uint32_t v : {uint32_t(hidden), uint32_t(vscroll), 0u, uint32_t(wrap), 0u, 0u, 0u, 0x00FFFFDDu, 0u})
         put32(b, v);
     put16(b, 0);
     return b;
 }
 
-void writeNotesFile(const QString& path)
+void writeNotesFile(const QString& path, const Case& c)
 {
     QByteArray f("Velko notes file\r\n\x1A", 19);
-    f += appearance(0, 0);
-    for (int i = 0; i < kNotes; ++i) {
+    f += appearance(QRect(0, 0, 160, 120), false, false, false);
+    for (int i = 0; i < c.notes; ++i) {
         put16(f, uint16_t(i));
-        f += appearance((i * 13) % 600, (i * 7) % 400);
-        QByteArray t = noteText(i);
+        f += appearance(noteRect(c, i), titleHidden(c, i), !c.longLine, c.wrap);
+        QByteArray t = noteText(c, i);
         put32(f, uint32_t(t.size()));
         f += t;
     }
@@ -81,12 +145,11 @@ void writeNotesFile(const QString& path)
     out.write(f);
 }
 
-void runUntilIdle()
+double cpuMs()
 {
-    for (int i = 0; i < 5; ++i) {
-        pmauto::pump();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 double peakMiB()
@@ -96,103 +159,413 @@ double peakMiB()
     return u.ru_maxrss / 1024.0;
 }
 
-int childVelko()
+double monotonicMs()
 {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Events until nothing is left to do: posted messages, layouts, paints.
+void runUntilIdle(bool velko)
+{
+    for (int i = 0; i < 5; ++i) {
+        if (velko)
+            pmauto::pump();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// CPU per second spent by an idle program that nobody uses.
+double idleCpuPerSecond()
+{
+    const double before = cpuMs();
+    QEventLoop loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return cpuMs() - before;
+}
+
+// Idle CPU per second while a note has the keyboard focus (its cursor
+// blinks).
+double focusedIdleCpuPerSecond(QPlainTextEdit* e)
+{
+    e->window()->activateWindow();
+    e->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    return idleCpuPerSecond();
+}
+
+// Types kKeys letters at the cursor of the edit, each shown before the next.
+double typeMsPerKey(QPlainTextEdit* e, bool velko)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; k < kKeys; ++k) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+        QCoreApplication::sendEvent(e, &press);
+        QCoreApplication::sendEvent(e, &release);
+        e->viewport()->repaint();
+        runUntilIdle(velko);
+    }
+    return clock.nsecsElapsed() / 1e6 / kKeys;
+}
+
+// Moves to the end of the text and shows it.
+double endMs(QPlainTextEdit* e, bool velko)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::sendEvent(e, &press);
+    e->viewport()->repaint();
+    runUntilIdle(velko);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+QPlainTextEdit* firstEdit()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+            return e;
+    return nullptr;
+}
+
+void print(const std::map<std::string, double>& figures)
+{
+    for (const auto& [k, v] : figures)
+        std::printf("%s=%f\n", k.c_str(), v);
+    std::fflush(stdout);
+}
+
+int childVelko(const Case& c)
+{
+    std::map<std::string, double> f;
     QElapsedTimer clock;
     clock.start();
     g_hab = WinInitialize(0);
     WinCreateMsgQueue(g_hab, 0);
     g_profile = new AppProfile(g_settingItems, "velko.ini", 1);
     g_noteStore = new NoteStore("velko.not");
-    runUntilIdle();
-    double startMs = clock.nsecsElapsed() / 1e6;
-    if (g_noteStore->count != kNotes)
+    runUntilIdle(true);
+    f["start"] = clock.nsecsElapsed() / 1e6;
+    f["cpu"] = cpuMs();
+    if (g_noteStore->count != c.notes)
         return 2;
+    f["idle"] = idleCpuPerSecond();
+    QPlainTextEdit* e = firstEdit();
+    if (!e)
+        return 4;
+    f["focused"] = focusedIdleCpuPerSecond(e);
+    if (c.longLine) {
+        f["type"] = typeMsPerKey(e, true);
+        f["end"] = endMs(e, true);
+    }
     clock.restart();
     if (!g_noteStore->save(nullptr))
         return 3;
-    double saveMs = clock.nsecsElapsed() / 1e6;
-    std::printf("%f %f %f\n", startMs, saveMs, peakMiB());
+    f["save"] = clock.nsecsElapsed() / 1e6;
+    f["memory"] = peakMiB();
+    print(f);
     return 0;
 }
 
-int childFloor(int argc, char** argv)
+// The floor saves the same bytes as the notes file holds its texts, through a
+// temporary file, fsync and rename.
+void floorSave(const std::vector<QPlainTextEdit*>& edits)
 {
-    QElapsedTimer clock;
-    clock.start();
-    QApplication app(argc, argv);
-    std::vector<QWidget*> windows;
-    std::vector<QPlainTextEdit*> edits;
-    for (int i = 0; i < kNotes; ++i) {
-        auto* w = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
-        w->setGeometry((i * 13) % 600, (i * 7) % 400, 160, 120);
-        auto* e = new QPlainTextEdit(w);
-        e->setGeometry(0, 0, 160, 120);
-        e->setPlainText(QString::fromUtf8(noteText(i)));
-        w->show();
-        windows.push_back(w);
-        edits.push_back(e);
-    }
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    double startMs = clock.nsecsElapsed() / 1e6;
-    clock.restart();
     QSaveFile out("floor.txt");
     out.open(QIODevice::WriteOnly);
     for (auto* e : edits)
         out.write(e->toPlainText().toUtf8());
+    out.flush();
+    fsync(out.handle());
     out.commit();
-    double saveMs = clock.nsecsElapsed() / 1e6;
-    std::printf("%f %f %f\n", startMs, saveMs, peakMiB());
+}
+
+std::vector<QPlainTextEdit*> floorWindows(const Case& c)
+{
+    std::vector<QPlainTextEdit*> edits;
+    for (int i = 0; i < c.notes; ++i) {
+        auto* w = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        const QRect r = noteRect(c, i);
+        w->setGeometry(r);
+        auto* e = new QPlainTextEdit(w);
+        // A shown title bar takes the top of the window, as in the note.
+        const int title = titleHidden(c, i) ? 0 : 18;
+        e->setGeometry(0, title, r.width(), r.height() - title);
+        e->setFrameShape(QFrame::NoFrame);
+        e->setVerticalScrollBarPolicy(c.longLine ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+        e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->setLineWrapMode(c.wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        // Qt's own word wrap looks for the end of the word on every line: on
+        // a long line it takes minutes. The floor breaks it anywhere.
+        if (c.longLine && c.wrap)
+            e->setWordWrapMode(QTextOption::WrapAnywhere);
+        e->setPlainText(QString::fromUtf8(noteText(c, i)));
+        w->show();
+        edits.push_back(e);
+    }
+    return edits;
+}
+
+int childFloor(int argc, char** argv, const Case& c)
+{
+    std::map<std::string, double> f;
+    QElapsedTimer clock;
+    clock.start();
+    QApplication app(argc, argv);
+    std::vector<QPlainTextEdit*> edits = floorWindows(c);
+    runUntilIdle(false);
+    f["start"] = clock.nsecsElapsed() / 1e6;
+    f["cpu"] = cpuMs();
+    f["idle"] = idleCpuPerSecond();
+    f["focused"] = focusedIdleCpuPerSecond(edits[0]);
+    if (c.longLine) {
+        f["type"] = typeMsPerKey(edits[0], false);
+        f["end"] = endMs(edits[0], false);
+    }
+    clock.restart();
+    floorSave(edits);
+    f["save"] = clock.nsecsElapsed() / 1e6;
+    f["memory"] = peakMiB();
+    print(f);
     return 0;
+}
+
+int signalPipe[2] = {-1, -1};
+
+void onTerm(int)
+{
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = write(signalPipe[1], &b, 1);
+}
+
+// The floor's exit: on SIGTERM it saves as above and quits.
+int childFloorExit(int argc, char** argv, const Case& c)
+{
+    QApplication app(argc, argv);
+    std::vector<QPlainTextEdit*> edits = floorWindows(c);
+    if (pipe2(signalPipe, O_CLOEXEC) != 0)
+        return 5;
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
+        floorSave(edits);
+        QCoreApplication::quit();
+    });
+    std::signal(SIGTERM, onTerm);
+    runUntilIdle(false);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return app.exec();
 }
 
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+// A fresh X server without a window manager, for one measurement.
+class XServer {
+public:
+    explicit XServer(const QString& xvfb)
+    {
+        for (int n = 90; n < 190 && display_.isEmpty(); ++n) {
+            if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
+                continue;
+            process_.start(xvfb, {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+            process_.waitForStarted();
+            for (int wait = 0; wait < 100 && process_.state() == QProcess::Running; ++wait) {
+                if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n))) {
+                    display_ = QString(":%1").arg(n);
+                    break;
+                }
+                QThread::msleep(20);
+            }
+            if (display_.isEmpty())
+                stop();
+        }
+    }
+    ~XServer() { stop(); }
+    const QString& display() const { return display_; }
+
+private:
+    void stop()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.terminate();
+            process_.waitForFinished(5000);
+        }
+    }
+    QProcess process_;
+    QString display_;
+};
+
+QProcessEnvironment childEnvironment(const QString& platform, const QString& display)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", platform);
+    if (!display.isEmpty())
+        env.insert("DISPLAY", display);
+    return env;
+}
+
+using Figures = std::map<std::string, double>;
+
+bool parseFigures(const QByteArray& out, Figures& f)
+{
+    for (const QByteArray& line : out.split('\n')) {
+        const int eq = line.indexOf('=');
+        if (eq > 0)
+            f[line.left(eq).toStdString()] = line.mid(eq + 1).toDouble();
+    }
+    return !f.empty();
+}
+
+// CPU time of a process so far, from /proc.
+double processCpuMs(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray s = stat.readAll();
+    const QList<QByteArray> fields = s.mid(s.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+// Starts a program, waits until it is idle (or says so), sends SIGTERM and
+// returns the milliseconds until it is gone, or -1.
+double exitMs(QProcess& p, bool saysReady)
+{
+    if (saysReady) {
+        while (!p.canReadLine())
+            if (!p.waitForReadyRead(600000))
+                return -1;
+    } else {
+        // Idle: no CPU used for 300 ms.
+        double last = -2;
+        for (int quiet = 0; quiet < 15;) {
+            QThread::msleep(20);
+            const double now = processCpuMs(p.processId());
+            if (now < 0)
+                return -1;
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+        }
+    }
+    const double t0 = monotonicMs();
+    kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    return monotonicMs() - t0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--child-velko") == 0)
-        return childVelko();
-    if (argc > 1 && std::strcmp(argv[1], "--child-floor") == 0)
-        return childFloor(argc, argv);
+    // For a profiler: the notes file of a case, then the child that loads it.
+    if (argc > 2 && std::strcmp(argv[1], "--write-notes") == 0) {
+        writeNotesFile("velko.not", caseNamed(argv[2]));
+        return 0;
+    }
+    if (argc > 2 && std::strcmp(argv[1], "--child-velko") == 0)
+        return childVelko(caseNamed(argv[2]));
+    if (argc > 2 && std::strcmp(argv[1], "--child-floor") == 0)
+        return childFloor(argc, argv, caseNamed(argv[2]));
+    if (argc > 2 && std::strcmp(argv[1], "--child-floor-exit") == 0)
+        return childFloorExit(argc, argv, caseNamed(argv[2]));
 
-    int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     QCoreApplication app(argc, argv);
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString velko = QCoreApplication::applicationDirPath() + "/../velko";
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    std::vector<QString> platforms = {"offscreen"};
+    if (!xvfb.isEmpty())
+        platforms.push_back("xcb");
+
     QTemporaryDir dir;
-    std::vector<double> figures[2][3];
+    // figures[platform/case][metric][kind]
+    std::map<std::string, std::map<std::string, std::array<std::vector<double>, 2>>> figures;
     for (int run = 0; run < runs; ++run) {
-        for (int kind = 0; kind < 2; ++kind) {
-            writeNotesFile(dir.path() + "/velko.not");
-            QFile::remove(dir.path() + "/velko.ini");
-            QProcess child;
-            child.setWorkingDirectory(dir.path());
-            child.start(QCoreApplication::applicationFilePath(), {kind == 0 ? "--child-velko" : "--child-floor"});
-            if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-                std::fprintf(stderr, "run %d (%s) failed: %s\n", run, kind == 0 ? "velko" : "floor",
-                             child.readAllStandardError().constData());
-                return 1;
+        for (const QString& platform : platforms) {
+            for (const Case& c : kCases) {
+                const std::string key = platform.toStdString() + " " + c.name;
+                for (int kind = 0; kind < 2; ++kind) {
+                    // Start-up, typing, idle, save, memory.
+                    std::unique_ptr<XServer> x;
+                    if (platform == "xcb")
+                        x = std::make_unique<XServer>(xvfb);
+                    writeNotesFile(dir.path() + "/velko.not", c);
+                    QFile::remove(dir.path() + "/velko.ini");
+                    QProcess child;
+                    child.setWorkingDirectory(dir.path());
+                    child.setProcessEnvironment(childEnvironment(platform, x ? x->display() : QString()));
+                    child.start(self, {kind == 0 ? "--child-velko" : "--child-floor", c.name});
+                    Figures f;
+                    if (!child.waitForFinished(600000) || child.exitCode() != 0
+                        || !parseFigures(child.readAllStandardOutput(), f)) {
+                        std::fprintf(stderr, "%s %s failed: %s\n", key.c_str(), kind == 0 ? "velko" : "floor",
+                                     child.readAllStandardError().constData());
+                        return 1;
+                    }
+                    for (const auto& [k, v] : f)
+                        figures[key][k][kind].push_back(v);
+
+                    // Exit after SIGTERM, of the real program.
+                    x.reset();
+                    if (platform == "xcb")
+                        x = std::make_unique<XServer>(xvfb);
+                    writeNotesFile(dir.path() + "/velko.not", c);
+                    QProcess prog;
+                    prog.setWorkingDirectory(dir.path());
+                    prog.setProcessEnvironment(childEnvironment(platform, x ? x->display() : QString()));
+                    if (kind == 0)
+                        prog.start(velko, {});
+                    else
+                        prog.start(self, {"--child-floor-exit", c.name});
+                    const double ms = prog.waitForStarted() ? exitMs(prog, kind == 1) : -1;
+                    if (ms < 0) {
+                        std::fprintf(stderr, "%s %s exit failed: %s\n", key.c_str(), kind == 0 ? "velko" : "floor",
+                                     prog.readAllStandardError().constData());
+                        prog.kill();
+                        prog.waitForFinished();
+                        return 1;
+                    }
+                    figures[key]["exit"][kind].push_back(ms);
+                }
             }
-            double a = 0, b = 0, c = 0;
-            if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %lf", &a, &b, &c) != 3)
-                return 1;
-            figures[kind][0].push_back(a);
-            figures[kind][1].push_back(b);
-            figures[kind][2].push_back(c);
         }
     }
-    const char* names[] = {"start until every note is shown and idle (ms)", "one save (ms)", "peak memory (MiB)"};
-    std::printf("%d notes of %d bytes, median of %d runs, platform %s\n", kNotes, kTextBytes, runs,
-                qEnvironmentVariable("QT_QPA_PLATFORM", "default").toUtf8().constData());
-    std::printf("%-48s %12s %12s %8s\n", "", "velko", "floor", "ratio");
-    for (int i = 0; i < 3; ++i) {
-        double v = median(figures[0][i]), f = median(figures[1][i]);
-        std::printf("%-48s %12.1f %12.1f %8.2f\n", names[i], v, f, f > 0 ? v / f : 0.0);
-    }
+
+    const std::pair<const char*, const char*> metrics[] = {
+        {"start", "start until shown and idle (ms)"},
+        {"cpu", "CPU of that start (ms)"},
+        {"memory", "peak memory (MiB)"},
+        {"idle", "idle CPU, no note focused (ms/s)"},
+        {"focused", "idle CPU, one note focused (ms/s)"},
+        {"type", "typing, per key shown (ms)"},
+        {"end", "Ctrl+End shown (ms)"},
+        {"save", "one save (ms)"},
+        {"exit", "SIGTERM until the process is gone (ms)"},
+    };
+    std::printf("median of %d runs; long lines are %d bytes\n", runs, kLongBytes);
+    std::printf("%-22s %-40s %10s %10s %7s\n", "platform and case", "", "velko", "floor", "ratio");
+    for (const QString& platform : platforms)
+        for (const Case& c : kCases) {
+            const std::string key = platform.toStdString() + " " + c.name;
+            for (const auto& [m, label] : metrics) {
+                auto it = figures[key].find(m);
+                if (it == figures[key].end())
+                    continue;
+                const double v = median(it->second[0]), f = median(it->second[1]);
+                std::printf("%-22s %-40s %10.1f %10.1f %7.2f\n", key.c_str(), label, v, f, f > 0 ? v / f : 0.0);
+            }
+        }
     return 0;
 }

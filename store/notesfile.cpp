@@ -178,6 +178,8 @@ bool NoteStore::fileBytes(std::string* bytes)
         lastSaveError = std::strerror(errno);
         return false;
     }
+    // A buffer that holds a whole record of a usual note: one write each.
+    std::setvbuf(file, nullptr, _IOFBF, 1 << 16);
     BOOL ok = writeNotes(file);
     if (std::fflush(file) != 0 || std::ferror(file)) {
         if (ok)

@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <cstring>
 #include <functional>
@@ -184,6 +186,11 @@ TEST_F(MleTest, ImportThenExportGivesTheSameBytes)
         EXPECT_EQ(send(mle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(static_cast<ULONG>(-1))),
                   c.bytes.size());
         EXPECT_TRUE(exportAll(mle) == c.bytes);
+        // And encoded from the document itself, once the control no longer
+        // keeps the imported bytes.
+        send(mle, MLM_FORMAT, MPFROMLONG(MLFIE_WINFMT));
+        send(mle, MLM_FORMAT, MPFROMLONG(MLFIE_NOTRANS));
+        EXPECT_TRUE(exportAll(mle) == c.bytes);
         EXPECT_FALSE(send(mle, MLM_QUERYCHANGED));
         WinDestroyWindow(mle);
     }
@@ -242,6 +249,47 @@ TEST_F(MleTest, WordWrapChangesNeitherLengthNorExport)
     }
     EXPECT_TRUE(send(mle, MLM_SETFORMATRECT, nullptr, MPFROMLONG(MLFFMTRECT_MATCHWINDOW)));
     EXPECT_FALSE(send(mle, MLM_QUERYCHANGED));
+}
+
+TEST_F(MleTest, AWordLongerThanTheControlIsBrokenAtItsWidth)
+{
+    HWND mle = create(MLS_WORDWRAP);
+    QPlainTextEdit* w = widget(mle);
+    const std::string word(300000, 'w');
+    const std::string words = "some short words that wrap at their spaces, some short words that wrap";
+    setText(mle, word + "\n" + words);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exportAll(mle), word + "\n" + words);
+
+    auto linesOf = [&](int blockNumber) {
+        QTextBlock b = w->document()->findBlockByNumber(blockNumber);
+        QTextLayout* layout = b.layout();
+        if (layout->lineCount() == 0)
+            w->document()->documentLayout()->blockBoundingRect(b);
+        std::vector<QTextLine> lines;
+        for (int i = 0; i < layout->lineCount(); ++i)
+            lines.push_back(layout->lineAt(i));
+        return lines;
+    };
+    const std::vector<QTextLine> broken = linesOf(0);
+    ASSERT_GT(broken.size(), 1u);
+    for (const QTextLine& line : broken)
+        EXPECT_LE(line.naturalTextWidth(), w->viewport()->width());
+    EXPECT_EQ(w->wordWrapMode(), QTextOption::WrapAnywhere);
+
+    // Without the long word, words wrap at their spaces again.
+    send(mle, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(word.size() + 1));
+    send(mle, MLM_INSERT, MPFROMP(""));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exportAll(mle), words);
+    EXPECT_EQ(w->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const std::vector<QTextLine> wrapped = linesOf(0);
+    ASSERT_GT(wrapped.size(), 1u);
+    const QString text = QString::fromStdString(words);
+    for (size_t i = 0; i + 1 < wrapped.size(); ++i) {
+        const int end = wrapped[i].textStart() + wrapped[i].textLength();
+        EXPECT_EQ(text[end - 1], QChar(' ')) << "line " << i;
+    }
 }
 
 TEST_F(MleTest, CreationStylesSetScrollBarsFrameWrapAndReadOnly)
@@ -312,21 +360,30 @@ TEST_F(MleTest, PartialExportsNeverOverrunAndContinueWhereTheyStopped)
     HWND mle = create();
     const std::string text = "h\xC3\xA9llo \xF0\x9F\x98\x80\nw\xC3\xB6rld\r\xFF!";
     setText(mle, text);
-    for (ULONG count = 0; count <= text.size() + 2; ++count) {
-        SCOPED_TRACE(count);
-        std::string buffer(count + 1, '\0');
-        buffer[count] = '\xAB';
-        send(mle, MLM_SETIMPORTEXPORT, MPFROMP(buffer.data()), MPFROMLONG(count));
-        IPT ipt = 0;
-        ULONG n = 1000;   // more than the buffer holds
-        ULONG copied = send(mle, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&n));
-        EXPECT_EQ(n, copied);
-        EXPECT_LE(copied, count);
-        EXPECT_GE(copied + 3, std::min<size_t>(count, text.size()));   // only a cut character is left out
-        EXPECT_EQ(buffer[count], '\xAB');
-        EXPECT_EQ(buffer.substr(0, copied), text.substr(0, copied));
-        EXPECT_EQ(send(mle, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(ipt)), copied);
-    }
+    // A text exported before, and one exported for the first time.
+    for (bool fresh : {false, true})
+        for (ULONG count = 0; count <= text.size() + 2; ++count) {
+            SCOPED_TRACE(testing::Message() << count << (fresh ? " fresh" : ""));
+            HWND from = mle;
+            if (fresh) {
+                from = create();
+                setText(from, text);
+            }
+            std::string buffer(count + 1, '\0');
+            buffer[count] = '\xAB';
+            send(from, MLM_SETIMPORTEXPORT, MPFROMP(buffer.data()), MPFROMLONG(count));
+            IPT ipt = 0;
+            ULONG n = 1000;   // more than the buffer holds
+            ULONG copied = send(from, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&n));
+            EXPECT_EQ(n, copied);
+            EXPECT_LE(copied, count);
+            EXPECT_GE(copied + 3, std::min<size_t>(count, text.size()));   // only a cut character is left out
+            EXPECT_EQ(buffer[count], '\xAB');
+            EXPECT_EQ(buffer.substr(0, copied), text.substr(0, copied));
+            EXPECT_EQ(send(from, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(ipt)), copied);
+            if (fresh)
+                WinDestroyWindow(from);
+        }
     for (ULONG chunk : {4u, 5u, 7u, 64u}) {
         SCOPED_TRACE(chunk);
         std::string buffer(chunk, '\0'), joined;

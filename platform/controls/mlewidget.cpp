@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 MleWidget::MleWidget(ULONG style, QWidget* parent)
     : QPlainTextEdit(parent)
@@ -24,11 +26,55 @@ MleWidget::MleWidget(ULONG style, QWidget* parent)
     setReadOnly(style & MLS_READONLY);
     setTabChangesFocus(false);
     setFocusPolicy(Qt::StrongFocus);
-    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
         cache_.valid = false;
+        // Before the document lays the change out.
+        checkLongWords(from, added);
         if (!importing_ && (removed || added))
             emit edited();
     });
+}
+
+namespace {
+
+// Qt looks for a word's end before it breaks a word that does not fit, on
+// every line again, so a word of n characters takes n * n / width to lay
+// out. Words this long are broken anywhere instead.
+constexpr int kLongWord = 4096;
+
+bool breaksWord(QChar c) { return c.isSpace() || (c.unicode() >= 0x2E80 && c.unicode() < 0xD800); }
+
+bool holdsLongWord(const QString& text)
+{
+    int run = 0;
+    for (QChar c : text) {
+        run = breaksWord(c) ? 0 : run + 1;
+        if (run > kLongWord)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void MleWidget::checkLongWords(int from, int added)
+{
+    // Each block keeps whether it holds a long word in its user state.
+    bool any = false;
+    const QTextBlock last = document()->findBlock(from + added);
+    for (QTextBlock b = document()->findBlock(from); b.isValid(); b = b.next()) {
+        const bool longWord = holdsLongWord(b.text());
+        b.setUserState(longWord ? 1 : 0);
+        any = any || longWord;
+        if (b == last)
+            break;
+    }
+    if (!any && wordWrapMode() == QTextOption::WrapAnywhere)
+        for (QTextBlock b = document()->begin(); b.isValid() && !any; b = b.next())
+            any = b.userState() == 1;
+    const QTextOption::WrapMode mode = any ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode)
+        setWordWrapMode(mode);
 }
 
 void MleWidget::setLineEnds(textcodec::LineEnds ends)
@@ -41,13 +87,26 @@ void MleWidget::setLineEnds(textcodec::LineEnds ends)
 void MleWidget::setWrap(bool on)
 {
     wrapWanted_ = on;
-    if (wrapPending_)
+    // An empty control lays nothing out: the wrap can take effect at once.
+    if (document()->isEmpty())
+        applyWrap();
+    if (wrapPending_ || lineWrapMode() == (on ? WidgetWidth : NoWrap))
         return;
     wrapPending_ = true;
-    QTimer::singleShot(0, this, [this] {
-        wrapPending_ = false;
-        applyWrap();
-    });
+    // One posted call for all controls whose wrap waits, not one each: a
+    // save switches the wrap of every note off and on again.
+    static std::vector<QPointer<MleWidget>> waiting;
+    waiting.push_back(this);
+    if (waiting.size() == 1)
+        QTimer::singleShot(0, [] {
+            std::vector<QPointer<MleWidget>> now;
+            now.swap(waiting);
+            for (const QPointer<MleWidget>& w : now)
+                if (w) {
+                    w->wrapPending_ = false;
+                    w->applyWrap();
+                }
+        });
 }
 
 void MleWidget::applyWrap()
@@ -67,6 +126,21 @@ int MleWidget::importBytes(int pos, const char* bytes, size_t n)
 {
     pos = boundary(pos);
     const QString text = textcodec::decode(bytes, n, ends_);
+    // The text is laid out once, with the wrap it is shown with.
+    applyWrap();
+    if (document()->isEmpty()) {
+        // Into an empty control as one new text: one layout, of what is seen.
+        // The document's own setPlainText also leaves no step to undo;
+        // the editor's would select all of it once more to set its format.
+        importing_ = true;
+        document()->setPlainText(text);
+        importing_ = false;
+        keepImportedBytes(bytes, n);
+        // The view's cursor, pushed along by the insertion, goes back to the
+        // start where it was.
+        setTextCursor(QTextCursor(document()));
+        return textLength();
+    }
     const QTextCursor view = textCursor();
     const int anchor = view.anchor(), position = view.position();
 
@@ -90,17 +164,37 @@ int MleWidget::importBytes(int pos, const char* bytes, size_t n)
     return at.position();
 }
 
+void MleWidget::keepImportedBytes(const char* bytes, size_t n)
+{
+    // The codec gives back exactly the bytes it was given, and only their LF
+    // bytes start blocks: until the text changes, they are its export.
+    if (ends_ != textcodec::LineEnds::Lf)
+        return;
+    cache_.bytes.assign(bytes, n);
+    cache_.blockStarts.assign(1, 0);
+    for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', bytes + n - p))); ++p)
+        cache_.blockStarts.push_back(static_cast<size_t>(p - bytes) + 1);
+    cache_.valid = true;
+}
+
 const MleWidget::ExportCache& MleWidget::exported()
 {
     if (cache_.valid)
         return cache_;
     cache_.bytes.clear();
     cache_.blockStarts.clear();
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        if (!cache_.blockStarts.empty())
-            cache_.bytes += lineEnd();
+    // One copy of the whole text, its blocks apart at their separators.
+    const QString all = document()->toRawText();
+    const QStringView text(all);
+    cache_.bytes.reserve(static_cast<size_t>(text.size()));
+    for (qsizetype at = 0;;) {
         cache_.blockStarts.push_back(cache_.bytes.size());
-        textcodec::encode(b.text(), cache_.bytes, ends_);
+        const qsizetype next = text.indexOf(QChar(QChar::ParagraphSeparator), at);
+        textcodec::encode(text.mid(at, (next < 0 ? text.size() : next) - at), cache_.bytes, ends_);
+        if (next < 0)
+            break;
+        cache_.bytes += lineEnd();
+        at = next + 1;
     }
     cache_.valid = true;
     return cache_;
@@ -109,6 +203,8 @@ const MleWidget::ExportCache& MleWidget::exported()
 int MleWidget::boundary(int pos) const
 {
     pos = std::clamp(pos, 0, textLength());
+    if (pos == 0 || pos == textLength())
+        return pos;
     const QTextBlock b = document()->findBlock(pos);
     const QString t = b.text();
     const int k = pos - b.position();
@@ -120,15 +216,50 @@ int MleWidget::boundary(int pos) const
 size_t MleWidget::byteOffset(int pos)
 {
     const ExportCache& c = exported();
+    if (pos <= 0)
+        return 0;
     if (pos >= textLength())
         return c.bytes.size();
     const QTextBlock b = document()->findBlock(pos);
     return c.blockStarts[b.blockNumber()] + textcodec::encodedLength(QStringView(b.text()).left(pos - b.position()), ends_);
 }
 
+size_t MleWidget::exportShort(int start, int& pos, char* out, size_t max)
+{
+    // The same whole characters as below, encoded as they are copied.
+    std::string bytes;
+    int end = start;
+    QTextBlock b = document()->findBlock(start);
+    qsizetype k = start - b.position();
+    for (bool full = false; b.isValid() && !full;) {
+        const QString t = b.text();
+        for (qsizetype step = 1; k < t.size(); k += step) {
+            const size_t s = textcodec::encodedSize(t, k, step, ends_);
+            if (bytes.size() + s > max) {
+                full = true;
+                break;
+            }
+            textcodec::encode(QStringView(t).mid(k, step), bytes, ends_);
+            end += static_cast<int>(step);
+        }
+        b = b.next();
+        if (full || !b.isValid() || bytes.size() + textcodec::lineEndSize(ends_) > max)
+            break;
+        bytes += lineEnd();
+        end += 1;
+        k = 0;
+    }
+    std::memcpy(out, bytes.data(), bytes.size());
+    pos = end;
+    return bytes.size();
+}
+
 size_t MleWidget::exportBytes(int& pos, char* out, size_t max)
 {
     const int start = boundary(pos);
+    // A first line of a text not exported yet needs none of the rest.
+    if (!cache_.valid && max <= 256)
+        return exportShort(start, pos, out, max);
     const size_t from = byteOffset(start);
     const ExportCache& c = exported();
     size_t n = 0;

@@ -59,7 +59,11 @@ private:
     };
 
     const ExportCache& exported();
+    void keepImportedBytes(const char* bytes, size_t n);
+    size_t exportShort(int start, int& pos, char* out, size_t max);
     void applyWrap();
+    // Breaks words anywhere while a block holds one too long to look past.
+    void checkLongWords(int from, int added);
     // Wrapping is laid out once control returns to the event loop, so that
     // switching it off and on again around an export costs nothing.
     bool wrapWanted_ = false;

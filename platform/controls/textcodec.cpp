@@ -66,13 +66,6 @@ void append(QString& out, char32_t cp)
     }
 }
 
-void appendLineEnd(std::string& out, LineEnds ends)
-{
-    if (ends == LineEnds::CrLf)
-        out += '\r';
-    out += '\n';
-}
-
 bool isLineEnd(char16_t u) { return u == '\n' || u == 0x2028 || u == 0x2029; }
 
 }  // namespace
@@ -128,39 +121,74 @@ size_t encodedLength(QStringView text, LineEnds ends)
     return bytes;
 }
 
+namespace {
+
+// Text that Qt's own UTF-8 encoder turns into the same bytes: no line end
+// and no surrogate (so neither an escape nor a lone half).
+bool plainText(QStringView text)
+{
+    // Without branches, so that the compiler can test many units at once.
+    unsigned special = 0;
+    for (QChar c : text) {
+        const unsigned u = c.unicode();
+        special |= unsigned(u - 0xD800u < 0x800u) | unsigned(u == 0x2028) | unsigned(u == 0x2029)
+            | unsigned(u == '\n');
+    }
+    return special == 0;
+}
+
+}  // namespace
+
 void encode(QStringView text, std::string& out, LineEnds ends)
 {
-    out.reserve(out.size() + static_cast<size_t>(text.size()));
+    if (plainText(text)) {
+        const QByteArray utf8 = text.toUtf8();
+        out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+        return;
+    }
+    // Written through a pointer into room for the longest result: a UTF-16
+    // unit never takes more than three bytes (a surrogate pair four, a line
+    // end two).
     const qsizetype n = text.size();
+    const size_t base = out.size();
+    out.resize(base + 3 * static_cast<size_t>(n));
+    char* p = out.data() + base;
     for (qsizetype i = 0; i < n; ++i) {
         char32_t cp = text[i].unicode();
+        if (cp < 0x80 && cp != '\n') {   // most of any text
+            *p++ = static_cast<char>(cp);
+            continue;
+        }
         if (isLineEnd(static_cast<char16_t>(cp))) {
-            appendLineEnd(out, ends);
+            if (ends == LineEnds::CrLf)
+                *p++ = '\r';
+            *p++ = '\n';
             continue;
         }
         if (QChar::isHighSurrogate(cp) && i + 1 < n && text[i + 1].isLowSurrogate()) {
             cp = QChar::surrogateToUcs4(static_cast<char16_t>(cp), text[++i].unicode());
             if (cp >= escapeBase) {
-                out += static_cast<char>(cp - escapeBase);
+                *p++ = static_cast<char>(cp - escapeBase);
                 continue;
             }
         }
         if (cp < 0x80) {
-            out += static_cast<char>(cp);
+            *p++ = static_cast<char>(cp);
         } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            *p++ = static_cast<char>(0xF0 | (cp >> 18));
+            *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 CharSpan charAt(const char* bytes, size_t avail, LineEnds ends)

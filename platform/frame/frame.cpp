@@ -121,16 +121,28 @@ void applyWindowTitles(WindowRecord& rec)
         st->icon->refresh();
 }
 
-// Shows a top-level window with the task-bar hint the frame needs.
+// Shows a top-level window with the task-bar hint the frame needs. A window
+// mapped for the first time keeps the hint it was given unmapped (Qt merges
+// the states it finds). One that was hidden before may lose it to the window
+// manager, which clears the states of a withdrawn window in its own time, so
+// it also asks the window manager once mapped.
 void showTopLevel(QWidget* w, bool skip)
 {
+    if (w->isVisible()) {
+        pmx11::applySkipTaskbar(w, skip);
+        return;
+    }
+    const bool shownBefore = w->property("pm.shownBefore").toBool();
     pmx11::prepareSkipTaskbar(w, skip);
     // A window the window manager iconified shows as the platform's icon;
     // showing the window again must not map it iconic.
     if (w->windowState() & Qt::WindowMinimized)
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
-    pmx11::applySkipTaskbar(w, skip);
+    if (shownBefore)
+        pmx11::applySkipTaskbar(w, skip);
+    else
+        w->setProperty("pm.shownBefore", true);
 }
 
 MinimizedIcon* iconWindow(WindowRecord& rec)

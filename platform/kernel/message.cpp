@@ -7,6 +7,8 @@
 #include <QApplication>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 
 namespace {
@@ -86,8 +88,6 @@ BOOL WinTerminate(HAB)
 {
     pmcore::endAutosave();
     flushDeletes();
-    delete ownApplication;
-    ownApplication = nullptr;
     return TRUE;
 }
 
@@ -95,7 +95,12 @@ HMQ WinCreateMsgQueue(HAB, LONG) { return 1; }
 
 BOOL WinDestroyMsgQueue(HMQ)
 {
-    // The frames end with the queue (and their detached controls with them).
+    queue().clear();
+    // The program's own windows end with its process (WinTerminate); in a
+    // host that goes on, the frames end with the queue (and their detached
+    // controls with them).
+    if (ownApplication)
+        return TRUE;
     WindowRecord& d = pmcore::desktop();
     std::vector<HWND> tops = d.children;
     for (HWND h : tops)

@@ -79,7 +79,8 @@ void setStateProperty(xcb_connection_t* c, xcb_window_t win, bool skip)
     else
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, a.state, XCB_ATOM_ATOM, 32,
                             static_cast<uint32_t>(list.size()), list.data());
-    xcb_flush(c);
+    // No flush of its own: the change goes out with the map request that
+    // follows it, or when Qt next flushes.
 }
 
 // A mapped window's state belongs to the window manager: ask it (EWMH).

@@ -97,6 +97,9 @@ void X11Test::stopVelko()
 {
     ::kill(pid_t(velko_->processId()), SIGTERM);
     ASSERT_TRUE(velko_->waitForFinished(15000));
+    // Everything was written, and the quick end did not crash on the way.
+    EXPECT_EQ(velko_->exitStatus(), QProcess::NormalExit) << velko_->readAllStandardError().toStdString();
+    EXPECT_EQ(velko_->exitCode(), 0);
 }
 
 QString X11Test::run(const QString& program, const QStringList& args) const
