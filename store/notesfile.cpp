@@ -117,6 +117,10 @@ int NoteStore::load(PCSZ name)
     std::fclose(file);
     if (dropped && loadProblem.empty())
         keepDamagedCopy(name, "holds more than 512 notes; the first 512 were loaded");
+    // What was read counts as saved: an autosave before any change would
+    // only write this copy's old state over another copy's newer save.
+    if (loadProblem.empty() && std::strcmp(name, fileName) == 0)
+        fileBytes(&lastBytes_);
     return count;
 }
 
@@ -195,8 +199,9 @@ bool NoteStore::fileBytes(std::string* bytes)
 
 bool NoteStore::unchangedSinceLastSave()
 {
+    // A file that is gone holds none of it.
     std::string bytes;
-    return !lastBytes_.empty() && fileBytes(&bytes) && bytes == lastBytes_;
+    return !lastBytes_.empty() && pmfile::identify(fileName).exists && fileBytes(&bytes) && bytes == lastBytes_;
 }
 
 // Before the file is replaced: if it is no longer the one this copy last

@@ -228,21 +228,29 @@ TEST_F(NeverLostTest, AFailingAutosaveIsToldOnceUntilOneSucceeds)
 
 TEST_F(NeverLostTest, AnAutosaveWithoutChangesLeavesAnotherCopysSaveAlone)
 {
-    writeFile("velko.not", oneNoteFile("mine"));
-    start();
-    ASSERT_TRUE(store()->save(nullptr));
-    const QByteArray theirs = oneNoteFile("saved by a second copy");
-    writeFile("velko.not", theirs);
-    store()->autosave();
-    EXPECT_EQ(readFile("velko.not"), theirs);
-    EXPECT_TRUE(matching("velko.not.conflict-").isEmpty());
-    EXPECT_TRUE(boxTitles().empty()) << boxesSeen();
+    // Nothing changed since this copy's own save, or since it read the file.
+    for (const bool savedFirst : {true, false}) {
+        SCOPED_TRACE(savedFirst ? "after its own save" : "just after start");
+        pmauto::clearMessageBoxes();
+        writeFile("velko.not", oneNoteFile("mine"));
+        start();
+        if (savedFirst)
+            ASSERT_TRUE(store()->save(nullptr));
+        const QByteArray theirs = oneNoteFile("saved by a second copy");
+        writeFile("velko.not", theirs);
+        store()->autosave();
+        EXPECT_EQ(readFile("velko.not"), theirs);
+        EXPECT_TRUE(matching("velko.not.conflict-").isEmpty());
+        EXPECT_TRUE(boxTitles().empty()) << boxesSeen();
 
-    // A change of this copy's is saved, and theirs kept beside it.
-    store()->newNote();
-    store()->autosave();
-    EXPECT_EQ(matching("velko.not.conflict-").size(), 1);
-    EXPECT_NE(readFile("velko.not"), theirs);
+        // A change of this copy's is saved, and theirs kept beside it.
+        store()->newNote();
+        store()->autosave();
+        EXPECT_EQ(matching("velko.not.conflict-").size(), 1);
+        EXPECT_NE(readFile("velko.not"), theirs);
+        shutdown();
+        emptyDir();
+    }
 }
 
 TEST_F(NeverLostTest, ADanglingLinksTargetIsCreated)
