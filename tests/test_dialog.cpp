@@ -442,6 +442,13 @@ TEST_F(DialogTest, EntryFieldKeepsItsLimitAndSelection)
     EXPECT_EQ(textOf(field), short1 + "z");
     MRESULT sel = WinSendMsg(field, EM_QUERYSEL, nullptr, nullptr);
     EXPECT_EQ(SHORT1FROMMR(sel), 260);
+    // The limit counts bytes: a character whose two bytes do not fit is
+    // refused where it is shown too, not only in the text the field holds.
+    WinSetWindowText(field, short1.c_str());
+    edit->end(false);
+    keyToFocus(Qt::Key_Eacute, Qt::NoModifier, QString::fromUtf8("\xC3\xA9"));
+    EXPECT_EQ(textOf(field), short1);
+    EXPECT_EQ(edit->text().toStdString(), short1);
 }
 
 }  // namespace

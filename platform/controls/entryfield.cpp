@@ -7,6 +7,7 @@
 
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -56,6 +57,26 @@ private:
 };
 
 EntryFieldState* stateOf(WindowRecord* rec) { return rec ? dynamic_cast<EntryFieldState*>(rec->control.get()) : nullptr; }
+
+// The limit counts bytes, Qt's maximum length UTF-16 units: an edit whose
+// bytes would not fit is refused, so that the field shows what it holds.
+class ByteLimit : public QValidator {
+public:
+    ByteLimit(HWND hwnd, QObject* parent)
+        : QValidator(parent)
+        , hwnd_(hwnd)
+    {
+    }
+    State validate(QString& input, int&) const override
+    {
+        EntryFieldState* st = stateOf(pmcore::find(hwnd_));
+        bool fits = !st || st->limit < 0 || input.toUtf8().size() <= st->limit;
+        return fits ? Acceptable : Invalid;
+    }
+
+private:
+    HWND hwnd_;
+};
 
 QLineEdit* editOf(WindowRecord* rec) { return rec ? qobject_cast<QLineEdit*>(rec->widget.data()) : nullptr; }
 
@@ -159,6 +180,7 @@ QWidget* makeEntryField(WindowRecord& rec, QWidget* parent)
     e->setReadOnly((rec.style & ES_READONLY) != 0);
     e->setFocusPolicy((rec.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     HWND hwnd = rec.hwnd;
+    e->setValidator(new ByteLimit(hwnd, e));
     QObject::connect(e, &QLineEdit::textChanged, e, [hwnd](const QString& text) {
         WindowRecord* r = pmcore::find(hwnd);
         EntryFieldState* st = stateOf(r);
