@@ -30,19 +30,19 @@
 
 namespace {
 
-struct NoteSpec {
+struct StartingNote {
     std::string text;
     bool minimized = false;
 };
 
 class FindStepTest : public VelkoAppTest {
 protected:
-    void startWith(const std::vector<NoteSpec>& notes)
+    void startWith(const std::vector<StartingNote>& notes)
     {
         NotesFileBuilder f;
         f.signature().appearance(AppearanceFields{});
         uint16_t number = 0;
-        for (const NoteSpec& n : notes) {
+        for (const StartingNote& n : notes) {
             AppearanceFields a = plainNote(20 + 30 * number, 300, 200, 120);
             a.minimized = n.minimized;
             f.note(number++, a, QByteArray::fromStdString(n.text));
@@ -84,7 +84,7 @@ struct Step {
 
 struct Script {
     const char* name;
-    std::vector<NoteSpec> notes;
+    std::vector<StartingNote> notes;
     const char* find;
     bool caseSensitive;
     bool replace;
