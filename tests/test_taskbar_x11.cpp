@@ -76,15 +76,7 @@ TEST(TaskBarOnX11Child, FramesShowInTheTaskBarOnlyWithAnEntry)
 
 TEST(TaskBarOnX11, FramesShowInTheTaskBarOnlyWithAnEntry)
 {
-    if (qEnvironmentVariableIsSet(childMarker))
-        GTEST_SKIP() << "this is the child";
-    XSession x;
-    if (QString why = x.start({"1280x1024x24", true}); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    XSession::Child child = x.runThisProgram("TaskBarOnX11Child.*", childMarker, 90000);
-    ASSERT_TRUE(child.finished);
-    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
-    EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
+    expectChildPassesOnX({"1280x1024x24", true}, "TaskBarOnX11Child.*", childMarker, 90000);
 }
 
 }  // namespace

@@ -131,16 +131,8 @@ TEST(BeepOnX11Child, TheBellRingsAtTheAskedPitchAndKeepsItsSettings)
 
 TEST(BeepOnX11, TheBellRingsAtTheAskedPitchAndKeepsItsSettings)
 {
-    if (qEnvironmentVariableIsSet(childMarker))
-        GTEST_SKIP() << "this is the child";
     // No window manager: only the server hears the bell.
-    XSession x;
-    if (QString why = x.start({"640x480x24", false}); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    XSession::Child child = x.runThisProgram("BeepOnX11Child.*", childMarker, 60000);
-    EXPECT_TRUE(child.finished);
-    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
-    EXPECT_TRUE(child.output.contains("[  PASSED  ] 1 test")) << child.output.toStdString();
+    expectChildPassesOnX({"640x480x24", false}, "BeepOnX11Child.*", childMarker, 60000);
 }
 
 }  // namespace

@@ -6,24 +6,7 @@
 
 namespace {
 
-class X11DialogTest : public X11Test {
-protected:
-    // The id of the visible window with this name, once it is there.
-    QString waitForWindow(const QString& name) const
-    {
-        QString id;
-        waitFor([&] {
-            QStringList ids = visibleWindows(name);
-            id = ids.isEmpty() ? QString() : ids.last();
-            return !id.isEmpty();
-        });
-        return id;
-    }
-    bool waitForNoWindow(const QString& name) const
-    {
-        return waitFor([&] { return visibleWindows(name).isEmpty(); });
-    }
-};
+using X11DialogTest = X11Test;
 
 TEST_F(X11DialogTest, ProductInformationAnswersTheKeyboard)
 {

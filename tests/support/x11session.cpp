@@ -74,6 +74,17 @@ QStringList X11Test::visibleWindows(const QString& name) const
     return out.isEmpty() ? QStringList() : out.split('\n');
 }
 
+QString X11Test::waitForWindow(const QString& name) const
+{
+    QString id;
+    waitFor([&] {
+        QStringList ids = visibleWindows(name);
+        id = ids.isEmpty() ? QString() : ids.last();
+        return !id.isEmpty();
+    });
+    return id;
+}
+
 QString X11Test::frame(const QString& name) const
 {
     for (const QString& w : visibleWindows(name))

@@ -34,6 +34,12 @@ protected:
 
     // Mapped top-level windows whose title matches the regular expression.
     QStringList visibleWindows(const QString& name) const;
+    // The last mapped window titled name, once there is one, or "".
+    QString waitForWindow(const QString& name) const;
+    bool waitForNoWindow(const QString& name) const
+    {
+        return waitFor([&] { return visibleWindows(name).isEmpty(); });
+    }
     // The mapped frame titled name (not its minimized icon), or "".
     QString frame(const QString& name) const;
     // The mapped minimized icon titled name, or "".

@@ -1,6 +1,8 @@
 // Xvfb and openbox for tests under a real X server.
 #include "support/xsession.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -47,10 +49,12 @@ QString XSession::start(const Options& options)
     wm_ = std::make_unique<QProcess>();
     wm_->setProcessEnvironment(env_);
     wm_->start("openbox", {});
+    // A loaded machine may take its time; an ended openbox will not come.
+    auto up = [&] { return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); };
     bool managed = wm_->waitForStarted(5000)
-        && waitUntil([&] { return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, 5000);
+        && waitUntil([&] { return wm_->state() != QProcess::Running || up(); }) && up();
     if (!managed)
-        return "openbox could not start on " + display_;
+        return "openbox could not start on " + display_ + ": " + QString::fromLocal8Bit(wm_->readAllStandardError());
     return {};
 }
 
@@ -67,24 +71,24 @@ void XSession::stop()
 
 QString XSession::run(const QString& program, const QStringList& args) const { return runTool(program, args, env_); }
 
-XSession::Child XSession::runThisProgram(const QString& filter, const char* marker, int ms) const
+void expectChildPassesOnX(const XSession::Options& options, const QString& filter, const char* marker, int ms)
 {
-    QProcessEnvironment env = env_;
+    if (qEnvironmentVariableIsSet(marker))
+        GTEST_SKIP() << "this is the child";
+    XSession x;
+    if (QString why = x.start(options); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QProcessEnvironment env = x.env();
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert(marker, "1");
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
-    Child result;
-    result.finished = child.waitForFinished(ms);
-    if (!result.finished) {
-        child.kill();
-        child.waitForFinished(3000);
-    }
-    result.exitCode = child.exitCode();
-    result.output = QString::fromLocal8Bit(child.readAll());
-    return result;
+    ASSERT_TRUE(child.waitForFinished(ms));
+    QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
 
 QString runTool(const QString& program, const QStringList& args, const QProcessEnvironment& env)

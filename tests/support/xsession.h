@@ -36,22 +36,18 @@ public:
     // Runs a tool on the display and returns its trimmed standard output.
     QString run(const QString& program, const QStringList& args) const;
 
-    // Runs this test program again on the display, on the xcb platform, with
-    // only the tests of filter and marker set in its environment; the child
-    // tells itself apart by the marker. Its output, merged, and whether it
-    // ended in time with exit code 0.
-    struct Child {
-        bool finished = false;
-        int exitCode = -1;
-        QString output;
-    };
-    Child runThisProgram(const QString& filter, const char* marker, int ms) const;
-
 private:
     QString display_;
     QProcessEnvironment env_;
     std::unique_ptr<QProcess> xvfb_, wm_;
 };
+
+// The half of a test that runs this test program again inside an X server
+// of its own, on the xcb platform, with only the tests of filter and marker
+// set in its environment: it skips where the server cannot start (and in
+// the child, which tells itself apart by the marker), and expects the one
+// child test to pass within ms.
+void expectChildPassesOnX(const XSession::Options& options, const QString& filter, const char* marker, int ms);
 
 // Runs a tool with the environment given and returns its trimmed standard output.
 QString runTool(const QString& program, const QStringList& args,
