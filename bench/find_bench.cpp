@@ -9,6 +9,8 @@
 // The first step of each kind is reported on its own: it is the one that
 // builds what the edit controls keep for searching (the folded text for a
 // search without case). The others are the steady figures.
+#include "benchnotes.h"
+
 #include "app/appprofile.h"
 #include "app/globals.h"
 #include "find/finddialog.h"
@@ -51,62 +53,10 @@ QByteArray noteText(int i)
     return t;
 }
 
-void put32(QByteArray& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.append(char((v >> (8 * i)) & 0xFF));
-}
-
-void put16(QByteArray& b, uint16_t v) { b.append(char(v & 0xFF)).append(char(v >> 8)); }
-
-QByteArray appearance(int x, int y)
-{
-    QByteArray b;
-    for (uint32_t v : {uint32_t(x), uint32_t(y), 160u, 120u, 0u})
-        put32(b, v);
-    for (uint16_t v : {uint16_t(x), uint16_t(y), uint16_t(160), uint16_t(120)})
-        put16(b, v);
-    for (uint32_t v : {0u, 1u, 0u, 0u, 0u, 0u, 0u, 0x00FFFFDDu, 0u})
-        put32(b, v);
-    put16(b, 0);
-    return b;
-}
-
-void writeNotesFile(const QString& path)
-{
-    QByteArray f("Velko notes file\r\n\x1A", 19);
-    f += appearance(0, 0);
-    for (int i = 0; i < kNotes; ++i) {
-        put16(f, uint16_t(i));
-        f += appearance((i * 13) % 600, (i * 7) % 400);
-        QByteArray t = noteText(i);
-        put32(f, uint32_t(t.size()));
-        f += t;
-    }
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(f);
-}
-
-void runUntilIdle()
-{
-    for (int i = 0; i < 5; ++i) {
-        pmauto::pump();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double peakMiB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
 }
 
 // One press of "Do first" until it returns; -1 when it did not find the match.
@@ -141,7 +91,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString old = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    writeNotesFile("velko.not");
+    const BenchLook templateLook{QRect(0, 0, 160, 120), false, true, false};
+    writeNotesFile("velko.not", templateLook, kNotes,
+                   [](int i) { return BenchLook{QRect((i * 13) % 600, (i * 7) % 400, 160, 120), false, true, false}; },
+                   noteText);
 
     g_hab = WinInitialize(0);
     WinCreateMsgQueue(g_hab, 0);

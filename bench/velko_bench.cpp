@@ -19,6 +19,8 @@
 // includes creating the application and peak memory is that run's alone.
 // The exit time is that of the real program: from SIGTERM until the process
 // is gone, the notes and settings written.
+#include "benchnotes.h"
+
 #include "app/appprofile.h"
 #include "app/globals.h"
 #include "platform/automation/automation.h"
@@ -107,42 +109,11 @@ QRect noteRect(const Case& c, int i)
 // Title bars alternate in the mixed case; a long-line note keeps its own.
 bool titleHidden(const Case& c, int i) { return !c.longLine && i % 2 == 1; }
 
-void put32(QByteArray& b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.append(char((v >> (8 * i)) & 0xFF));
-}
-
-void put16(QByteArray& b, uint16_t v) { b.append(char(v & 0xFF)).append(char(v >> 8)); }
-
-QByteArray appearance(const QRect& r, bool hidden, bool vscroll, bool wrap)
-{
-    QByteArray b;
-    // PM's y grows upward; the floor uses the same figures from the top.
-    for (uint32_t v : {uint32_t(r.x()), uint32_t(r.y()), uint32_t(r.width()), uint32_t(r.height()), 0u})
-        put32(b, v);
-    for (int v : {r.x(), r.y(), r.width(), r.height()})
-        put16(b, uint16_t(v));
-    for (uint32_t v : {uint32_t(hidden), uint32_t(vscroll), 0u, uint32_t(wrap), 0u, 0u, 0u, 0x00FFFFDDu, 0u})
-        put32(b, v);
-    put16(b, 0);
-    return b;
-}
-
 void writeNotesFile(const QString& path, const Case& c)
 {
-    QByteArray f("Velko notes file\r\n\x1A", 19);
-    f += appearance(QRect(0, 0, 160, 120), false, false, false);
-    for (int i = 0; i < c.notes; ++i) {
-        put16(f, uint16_t(i));
-        f += appearance(noteRect(c, i), titleHidden(c, i), !c.longLine, c.wrap);
-        QByteArray t = noteText(c, i);
-        put32(f, uint32_t(t.size()));
-        f += t;
-    }
-    QFile out(path);
-    out.open(QIODevice::WriteOnly);
-    out.write(f);
+    writeNotesFile(path, BenchLook{QRect(0, 0, 160, 120)}, c.notes,
+                   [&](int i) { return BenchLook{noteRect(c, i), titleHidden(c, i), !c.longLine, c.wrap}; },
+                   [&](int i) { return noteText(c, i); });
 }
 
 double cpuMs()
@@ -152,28 +123,11 @@ double cpuMs()
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
-double peakMiB()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;
-}
-
 double monotonicMs()
 {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Events until nothing is left to do: posted messages, layouts, paints.
-void runUntilIdle(bool velko)
-{
-    for (int i = 0; i < 5; ++i) {
-        if (velko)
-            pmauto::pump();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
 }
 
 // CPU per second spent by an idle program that nobody uses.

@@ -49,8 +49,8 @@ TEST_F(X11Test, ALostDisplaySavesTheNotesAndEndsNonZero)
     startVelko();
     // Gone from the disk: only a save after the display is lost brings it back.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(path("velko.not"))));
-    xvfb_->kill();
-    xvfb_->waitForFinished(5000);
+    x_.server().kill();
+    x_.server().waitForFinished(5000);
     ASSERT_TRUE(velko_->waitForFinished(15000));
     EXPECT_NE(velko_->exitCode(), 0);
     EXPECT_TRUE(readFile("velko.not").contains("kept"));

@@ -4,16 +4,11 @@
 // server on the xcb platform. Skipped, with the reason, where Xvfb cannot run.
 #include "platform/automation/automation.h"
 #include "platform/pm.h"
+#include "support/xsession.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
 
 #include <xcb/xcb.h>
 // The header names a field "explicit", a keyword of C++.
@@ -22,23 +17,11 @@
 #undef explicit
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr const char* childMarker = "PM_BEEP_X11_CHILD";
-
-bool waitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        QThread::msleep(10);
-    }
-    return done();
-}
 
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
@@ -91,7 +74,7 @@ public:
     Bell nextBell()
     {
         Bell heard;
-        waitFor([&] {
+        waitUntil([&] {
             while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
                 Reply<xcb_generic_event_t> event(e, &std::free);
                 auto* any = reinterpret_cast<xcb_xkb_bell_notify_event_t*>(e);
@@ -101,7 +84,7 @@ public:
                 }
             }
             return false;
-        });
+        }, 5000, 10);
         return heard;
     }
 
@@ -148,49 +131,8 @@ TEST(BeepOnX11Child, TheBellRingsAtTheAskedPitchAndKeepsItsSettings)
 
 TEST(BeepOnX11, TheBellRingsAtTheAskedPitchAndKeepsItsSettings)
 {
-    if (qEnvironmentVariableIsSet(childMarker))
-        GTEST_SKIP() << "this is the child";
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed: no real X server to test with";
-
-    // A display of our own: Xvfb ends at once when the number is taken.
-    QProcess server;
-    QString display;
-    for (int n = 170; n < 210 && display.isEmpty(); ++n) {
-        QString candidate = QString(":%1").arg(n);
-        if (QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)))
-            continue;
-        server.start("Xvfb", {candidate, "-screen", "0", "640x480x24", "-nolisten", "tcp"});
-        QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
-        bool up = server.waitForStarted(5000)
-            && waitFor([&] { return QFileInfo::exists(socket) || server.state() != QProcess::Running; });
-        if (up && server.state() == QProcess::Running)
-            display = candidate;
-        else if (server.state() != QProcess::NotRunning) {
-            server.kill();
-            server.waitForFinished(3000);
-        }
-    }
-    if (display.isEmpty())
-        GTEST_SKIP() << "Xvfb could not start an X server";
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert(childMarker, "1");
-    QProcess child;
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=BeepOnX11Child.*"});
-    EXPECT_TRUE(child.waitForFinished(60000));
-    QString out = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-
-    server.terminate();
-    if (!server.waitForFinished(3000))
-        server.kill();
-    server.waitForFinished(3000);
+    // No window manager: only the server hears the bell.
+    expectChildPassesOnX({"640x480x24", false}, "BeepOnX11Child.*", childMarker, 60000);
 }
 
 }  // namespace

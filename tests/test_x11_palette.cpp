@@ -2,55 +2,30 @@
 // window's system menu, dragged from with the mouse (and Ctrl) onto an
 // auto-hide note, which stays shown and keeps what was dropped.
 #include "support/notesfile.h"
-#include "support/tempdir.h"
-#include "support/xsession.h"
+#include "support/x11session.h"
 
-#include <QProcess>
 #include <QPoint>
-#include <QThread>
 
-#include <csignal>
 #include <cstring>
-#include <map>
 
 namespace {
 
-class PaletteOnX11Test : public TempDirTest {
+class PaletteOnX11Test : public X11Test {
 protected:
-    // The window's place and size as the X server has them.
-    std::map<QString, int> geometry(const QString& id) const
-    {
-        std::map<QString, int> g;
-        for (const QString& line : x_.run("xdotool", {"getwindowgeometry", "--shell", id}).split('\n')) {
-            QStringList kv = line.split('=');
-            if (kv.size() == 2)
-                g[kv[0]] = kv[1].toInt();
-        }
-        return g;
-    }
-    QString window(const QString& name) const
-    {
-        QString id;
-        waitUntil([&] { return !(id = x_.run("xdotool", {"search", "--name", name}).split('\n').last()).isEmpty(); });
-        return id;
-    }
-    void xdo(const QStringList& args) const { x_.run("xdotool", args); }
+    // Presses button 1 at from, moves to to and releases, with key held when
+    // given; at the pace of a hand, so that the drag starts and the target
+    // sees the colour pass over it.
     void drag(QPoint from, QPoint to, const char* key = nullptr) const
     {
+        auto at = [](int x, int y) { return QStringList{"mousemove", QString::number(x), QString::number(y)}; };
         if (key)
-            xdo({"keydown", key});
-        xdo({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
-        QThread::msleep(200);
-        xdo({"mousemove", QString::number(from.x() + 12), QString::number(from.y() + 12)});
-        QThread::msleep(200);
-        xdo({"mousemove", QString::number(to.x() - 10), QString::number(to.y() - 10)});
-        QThread::msleep(200);
-        xdo({"mousemove", QString::number(to.x()), QString::number(to.y())});
-        QThread::msleep(300);
-        xdo({"mouseup", "1"});
+            run("xdotool", {"keydown", key});
+        run("xdotool", at(from.x(), from.y()) + QStringList{"mousedown", "1", "sleep", "0.2"});
+        run("xdotool", at(from.x() + 12, from.y() + 12) + QStringList{"sleep", "0.2"});
+        run("xdotool", at(to.x() - 10, to.y() - 10) + QStringList{"sleep", "0.2"});
+        run("xdotool", at(to.x(), to.y()) + QStringList{"sleep", "0.3", "mouseup", "1"});
         if (key)
-            xdo({"keyup", key});
-        QThread::msleep(400);
+            run("xdotool", {"keyup", key});
     }
 
     // Velko with one note at X (400, 318), 220 x 150, and its windows up.
@@ -60,22 +35,15 @@ protected:
         a.autoHide = autoHide;
         writeFile("velko.not",
                   NotesFileBuilder().signature().appearance(AppearanceFields{}).note(1, a, "drop here").bytes());
-        QProcessEnvironment env = x_.env();
-        env.insert("XDG_CONFIG_HOME", dir_.path() + "/config");   // the palettes as they come
-        velko_.setProcessEnvironment(env);
-        velko_.setWorkingDirectory(dir_.path());
-        velko_.start(VELKO_PATH, {});
-        ASSERT_TRUE(velko_.waitForStarted(10000));
-        window("^Velko$");
-        window("^Note #1$");
-        QThread::msleep(500);
+        env_.insert("XDG_CONFIG_HOME", dir_.path() + "/config");   // the palettes as they come
+        X11Test::startVelko({"^Note #1$"});
     }
-    // SIGTERM saves, as a logout does.
-    void stopVelko()
+    // Whether the note's background, below its text, shows the colour; where
+    // the server gives no pixels, only the saved file tells.
+    bool noteBackground(long colour) const
     {
-        ASSERT_TRUE(waitUntil([&] { return catchesSigterm(velko_.processId()); }));
-        ::kill(pid_t(velko_.processId()), SIGTERM);
-        ASSERT_TRUE(velko_.waitForFinished(15000));
+        long shown = pixel(frame("^Note #1$"), 110, 120);
+        return shown < 0 || shown == colour;
     }
     // A 32-bit field of the saved note's record, from its appearance block.
     uint32_t savedNote(int offset) const
@@ -87,38 +55,36 @@ protected:
             std::memcpy(&v, file.constData() + at, 4);
         return v;
     }
-
-    XSession x_;
-    QProcess velko_;
 };
 
 TEST_F(PaletteOnX11Test, DraggingColoursOntoAnAutoHideNoteSetsThemAndTheNoteStaysShown)
 {
-    if (QString why = x_.start(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
     startVelko(true);
-    QString main = window("^Velko$");
+    QString main = frame("^Velko$");
     ASSERT_FALSE(main.isEmpty());
 
     // The main window's system menu: the icon at the left of its title bar;
     // the palettes are its last two items.
-    auto g = geometry(main);
-    xdo({"mousemove", QString::number(g["X"] + 10), QString::number(g["Y"] + 10), "click", "1"});
-    QThread::msleep(500);
-    xdo({"key", "Up", "Up", "Return"});
-    xdo({"keyup", "Up", "Return"});
-    QString palette = window("^Colour palette$");
+    click(main, 10, 10);
+    ASSERT_TRUE(waitForMenus());
+    key("Up");
+    key("Up");
+    key("Return");
+    QString palette = waitForWindow("^Colour palette$");
     ASSERT_FALSE(palette.isEmpty());
-    xdo({"windowmove", palette, "40", "430"});
-    QThread::msleep(500);
+    run("xdotool", {"windowmove", "--sync", palette, "40", "430"});
 
     // The note becomes the active window; using the palette leaves it so.
-    xdo({"mousemove", "510", "400", "click", "1"});
-    QThread::msleep(500);
-    auto p = geometry(palette);
-    auto swatch = [&](int i) { return QPoint(p["X"] + 23 + (i % 8) * 29, p["Y"] + 8 + (i / 8) * 29); };
-    drag(swatch(5), {510, 400});            // 0xD0E0FF
+    run("xdotool", {"mousemove", "510", "400", "click", "1"});
+    ASSERT_TRUE(waitFor([&] { return isActive(frame("^Note #1$")); }));
+    QRect p = geometry(palette);
+    auto swatch = [&](int i) { return QPoint(p.x() + 23 + (i % 8) * 29, p.y() + 8 + (i / 8) * 29); };
+    drag(swatch(5), {510, 400});   // 0xD0E0FF
+    ASSERT_TRUE(waitFor([&] { return noteBackground(0xD0E0FF); }));
     drag(swatch(14), {510, 400}, "ctrl");   // 0xC00000, as the text colour
+    // No pixel is sure to show the text colour: the drop gets a moment
+    // before the program is ended.
+    run("xdotool", {"sleep", "0.4"});
 
     stopVelko();
     EXPECT_EQ(savedNote(16), 0u) << "the auto-hide note was not minimized by the palette";
@@ -128,18 +94,17 @@ TEST_F(PaletteOnX11Test, DraggingColoursOntoAnAutoHideNoteSetsThemAndTheNoteStay
 
 TEST_F(PaletteOnX11Test, AColourDraggedFromAnotherQtProgramColoursTheNote)
 {
-    if (QString why = x_.start(); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
     startVelko(false);
     QProcess picker;
-    picker.setProcessEnvironment(x_.env());
+    picker.setProcessEnvironment(env_);
     picker.start(COLOUR_DRAGGER_PATH, {});
     ASSERT_TRUE(picker.waitForStarted(10000));
-    QString source = window("^Colour source$");
+    QString source = waitForWindow("^Colour source$");
     ASSERT_FALSE(source.isEmpty());
-    QThread::msleep(500);
-    auto g = geometry(source);
-    drag({g["X"] + 60, g["Y"] + 60}, {510, 400});
+    ASSERT_TRUE(waitFor([&] { return stacking().contains(source); })) << "placed by the window manager";
+    QRect g = geometry(source);
+    drag({g.x() + 60, g.y() + 60}, {510, 400});
+    ASSERT_TRUE(waitFor([&] { return noteBackground(0x123456); }));
     picker.kill();
     picker.waitForFinished(5000);
     stopVelko();

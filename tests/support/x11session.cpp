@@ -1,10 +1,8 @@
 // Xvfb, openbox and the program for the end-to-end tests, and the user's input to them.
 #include "support/x11session.h"
 
-#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <csignal>
 #include <cstdlib>
@@ -23,42 +21,12 @@ constexpr int iconCx = 76, iconCy = 60;   // the size of a minimized frame's ico
 void X11Test::SetUp()
 {
     TempDirTest::SetUp();
-    for (const char* tool : {"Xvfb", "openbox", "xdotool", "wmctrl", "xprop"})
+    for (const char* tool : {"xdotool", "wmctrl", "xwininfo"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed: no real X server and window manager to test with";
-    // A display of our own: Xvfb takes the first free number and tells it
-    // once it is ready, so that tests running elsewhere never share one.
-    display_.clear();
-    auto x = std::make_unique<QProcess>();
-    x->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-    if (x->waitForStarted(5000)) {
-        QByteArray number;
-        QDeadlineTimer deadline(10000);
-        while (!number.contains('\n') && x->state() == QProcess::Running && !deadline.hasExpired())
-            if (x->waitForReadyRead(200))
-                number += x->readAllStandardOutput();
-        bool ok = false;
-        int n = number.trimmed().toInt(&ok);
-        if (ok && x->state() == QProcess::Running) {
-            display_ = QString(":%1").arg(n);
-            xvfb_ = std::move(x);
-        } else if (x->state() != QProcess::NotRunning) {
-            x->kill();
-            x->waitForFinished(3000);
-        }
-    }
-    if (display_.isEmpty())
-        GTEST_SKIP() << "Xvfb could not start an X server";
-    env_ = QProcessEnvironment::systemEnvironment();
-    env_.insert("DISPLAY", display_);
-    env_.remove("QT_QPA_PLATFORM");
-    wm_ = std::make_unique<QProcess>();
-    wm_->setProcessEnvironment(env_);
-    wm_->start("openbox", {});
-    bool managed = wm_->waitForStarted(5000)
-        && waitFor([&] { return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); }, 5000);
-    if (!managed)
-        GTEST_SKIP() << "openbox could not start on " << display_.toStdString();
+    if (QString why = x_.start(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    env_ = x_.env();
 }
 
 void X11Test::TearDown()
@@ -67,13 +35,7 @@ void X11Test::TearDown()
         velko_->kill();
         velko_->waitForFinished(5000);
     }
-    for (auto* p : {wm_.get(), xvfb_.get()})
-        if (p && p->state() != QProcess::NotRunning) {
-            p->terminate();
-            if (!p->waitForFinished(5000))
-                p->kill();
-            p->waitForFinished(3000);
-        }
+    x_.stop();
     TempDirTest::TearDown();
 }
 
@@ -95,6 +57,8 @@ void X11Test::startVelko(const QStringList& frames)
 
 void X11Test::stopVelko()
 {
+    // Before its handler is in place, SIGTERM would end it unsaved.
+    ASSERT_TRUE(waitFor([&] { return catchesSigterm(velko_->processId()); }));
     ::kill(pid_t(velko_->processId()), SIGTERM);
     ASSERT_TRUE(velko_->waitForFinished(15000));
     // Everything was written, and the quick end did not crash on the way.
@@ -102,30 +66,23 @@ void X11Test::stopVelko()
     EXPECT_EQ(velko_->exitCode(), 0);
 }
 
-QString X11Test::run(const QString& program, const QStringList& args) const
-{
-    QProcess p;
-    p.setProcessEnvironment(env_);
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-bool X11Test::waitFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done())
-            return true;
-        QThread::msleep(50);
-    }
-    return done();
-}
+QString X11Test::run(const QString& program, const QStringList& args) const { return runTool(program, args, env_); }
 
 QStringList X11Test::visibleWindows(const QString& name) const
 {
     QString out = run("xdotool", {"search", "--onlyvisible", "--name", name});
     return out.isEmpty() ? QStringList() : out.split('\n');
+}
+
+QString X11Test::waitForWindow(const QString& name) const
+{
+    QString id;
+    waitFor([&] {
+        QStringList ids = visibleWindows(name);
+        id = ids.isEmpty() ? QString() : ids.last();
+        return !id.isEmpty();
+    });
+    return id;
 }
 
 QString X11Test::frame(const QString& name) const
@@ -166,6 +123,19 @@ QRect X11Test::geometry(const QString& window) const
 }
 
 QString X11Test::activeWindow() const { return run("xdotool", {"getactivewindow"}); }
+
+bool X11Test::waitForMenus(int count) const
+{
+    auto menus = [&] {
+        int n = 0;
+        QString pid = QString::number(velko_->processId());
+        // A menu is the program's one kind of window the manager does not manage.
+        for (const QString& w : run("xdotool", {"search", "--onlyvisible", "--pid", pid}).split('\n', Qt::SkipEmptyParts))
+            n += run("xwininfo", {"-id", w}).contains("Override Redirect State: yes");
+        return n;
+    };
+    return waitFor([&] { return menus() == count; });
+}
 
 QStringList X11Test::stacking() const
 {
@@ -212,7 +182,7 @@ void X11Test::activate(const QString& window) const { run("xdotool", {"windowact
 long X11Test::pixel(const QString& window, int x, int y) const
 {
 #ifdef VELKO_TEST_XCB
-    xcb_connection_t* c = xcb_connect(display_.toLatin1().constData(), nullptr);
+    xcb_connection_t* c = xcb_connect(x_.display().toLatin1().constData(), nullptr);
     long colour = -1;
     if (c && !xcb_connection_has_error(c)) {
         xcb_get_image_cookie_t cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window.toUInt(), int16_t(x),

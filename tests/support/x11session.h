@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/tempdir.h"
+#include "support/xsession.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -29,16 +30,25 @@ protected:
     QString run(const QString& program, const QStringList& args) const;
     // Polls until done() holds or the time is up; the X server and the
     // window manager work at their own pace.
-    static bool waitFor(const std::function<bool()>& done, int ms = 10000);
+    static bool waitFor(const std::function<bool()>& done, int ms = 10000) { return waitUntil(done, ms); }
 
     // Mapped top-level windows whose title matches the regular expression.
     QStringList visibleWindows(const QString& name) const;
+    // The last mapped window titled name, once there is one, or "".
+    QString waitForWindow(const QString& name) const;
+    bool waitForNoWindow(const QString& name) const
+    {
+        return waitFor([&] { return visibleWindows(name).isEmpty(); });
+    }
     // The mapped frame titled name (not its minimized icon), or "".
     QString frame(const QString& name) const;
     // The mapped minimized icon titled name, or "".
     QString icon(const QString& name) const;
     QRect geometry(const QString& window) const;    // X geometry, top-left origin
     QString activeWindow() const;
+    // Waits until the program shows count pop-up menus (a menu and its
+    // submenus; 0: none), so that the next key goes where it should.
+    bool waitForMenus(int count = 1) const;
     bool isActive(const QString& window) const { return !window.isEmpty() && activeWindow() == window; }
     // The stacking order of the managed windows, bottom first.
     QStringList stacking() const;
@@ -55,7 +65,7 @@ protected:
     void drag(const QString& window, int x, int y, int dx, int dy, int button) const;
     void activate(const QString& window) const;     // as the window manager does (Alt+Tab, a pager)
 
-    QString display_;
-    QProcessEnvironment env_;
-    std::unique_ptr<QProcess> xvfb_, wm_, velko_;
+    XSession x_;
+    QProcessEnvironment env_;   // the session's, with what a test adds for the program
+    std::unique_ptr<QProcess> velko_;
 };

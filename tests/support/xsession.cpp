@@ -1,6 +1,9 @@
-// Xvfb and openbox for tests of the real program.
+// Xvfb and openbox for tests under a real X server.
 #include "support/xsession.h"
 
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -8,63 +11,102 @@
 
 #include <csignal>
 
-XSession::~XSession()
-{
-    for (auto* p : {wm_.get(), xvfb_.get()})
-        if (p) {
-            p->terminate();
-            p->waitForFinished(5000);
-        }
-}
+XSession::~XSession() { stop(); }
 
-QString XSession::start()
+QString XSession::start() { return start(Options{}); }
+
+QString XSession::start(const Options& options)
 {
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
-        return "Xvfb or openbox is not installed";
-    // The server picks a free display itself and tells its number: other
-    // test runs may hold any fixed one.
+    QStringList tools{"Xvfb"};
+    if (options.windowManager)
+        tools << "openbox" << "xprop";
+    for (const QString& tool : tools)
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return tool + " is not installed: no real X server and window manager to test with";
+    // A display of our own: Xvfb takes the first free number and tells it
+    // once it is ready, so that tests running elsewhere never share one.
     auto x = std::make_unique<QProcess>();
-    x->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    x->start("Xvfb", {"-displayfd", "1", "-screen", "0", options.screen, "-nolisten", "tcp"});
     if (!x->waitForStarted(5000))
         return "Xvfb does not start";
     QByteArray number;
-    while (!number.contains('\n') && x->waitForReadyRead(10000))
-        number += x->readAllStandardOutput();
+    QDeadlineTimer deadline(10000);
+    while (!number.contains('\n') && x->state() == QProcess::Running && !deadline.hasExpired())
+        if (x->waitForReadyRead(200))
+            number += x->readAllStandardOutput();
     bool ok = false;
     int n = number.trimmed().toInt(&ok);
-    if (!ok || x->state() != QProcess::Running)
-        return "no X server could be started";
-    display_ = QString(":%1").arg(n);
     xvfb_ = std::move(x);
+    if (!ok || xvfb_->state() != QProcess::Running)
+        return "Xvfb could not start an X server";
+    display_ = QString(":%1").arg(n);
     env_ = QProcessEnvironment::systemEnvironment();
     env_.insert("DISPLAY", display_);
     env_.remove("QT_QPA_PLATFORM");
     env_.remove("WAYLAND_DISPLAY");
+    if (!options.windowManager)
+        return {};
     wm_ = std::make_unique<QProcess>();
     wm_->setProcessEnvironment(env_);
     wm_->start("openbox", {});
-    if (!wm_->waitForStarted(5000))
-        return "openbox does not start";
-    QThread::msleep(500);
+    // A loaded machine may take its time; an ended openbox will not come.
+    auto up = [&] { return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); };
+    bool managed = wm_->waitForStarted(5000)
+        && waitUntil([&] { return wm_->state() != QProcess::Running || up(); }) && up();
+    if (!managed)
+        return "openbox could not start on " + display_ + ": " + QString::fromLocal8Bit(wm_->readAllStandardError());
     return {};
 }
 
-QString XSession::run(const QString& program, const QStringList& args) const
+void XSession::stop()
+{
+    for (auto* p : {wm_.get(), xvfb_.get()})
+        if (p && p->state() != QProcess::NotRunning) {
+            p->terminate();
+            if (!p->waitForFinished(5000))
+                p->kill();
+            p->waitForFinished(3000);
+        }
+}
+
+QString XSession::run(const QString& program, const QStringList& args) const { return runTool(program, args, env_); }
+
+void expectChildPassesOnX(const XSession::Options& options, const QString& filter, const char* marker, int ms)
+{
+    if (qEnvironmentVariableIsSet(marker))
+        GTEST_SKIP() << "this is the child";
+    XSession x;
+    if (QString why = x.start(options); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QProcessEnvironment env = x.env();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert(marker, "1");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
+    ASSERT_TRUE(child.waitForFinished(ms));
+    QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+QString runTool(const QString& program, const QStringList& args, const QProcessEnvironment& env)
 {
     QProcess p;
-    p.setProcessEnvironment(env_);
+    p.setProcessEnvironment(env);
     p.start(program, args);
     p.waitForFinished(10000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-bool waitUntil(const std::function<bool()>& done, int ms)
+bool waitUntil(const std::function<bool()>& done, int ms, int stepMs)
 {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {
         if (done())
             return true;
-        QThread::msleep(50);
+        QThread::msleep(stepMs);
     }
     return done();
 }

@@ -1,5 +1,5 @@
-// An X server (Xvfb) with a window manager (openbox) for one test, and the
-// environment that puts programs on it.
+// An X server (Xvfb), with a window manager (openbox) unless asked not to,
+// for one test, and the environment that puts programs on it.
 #pragma once
 
 #include <QProcess>
@@ -12,12 +12,27 @@
 
 class XSession {
 public:
+    struct Options {
+        QString screen = "1024x768x24";
+        bool windowManager = true;
+    };
+
+    XSession() = default;
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
     ~XSession();
 
-    // Empty when it started; otherwise why not (the test then skips).
+    // Empty when the server (and the window manager) runs; otherwise why not
+    // (the test then skips).
     QString start();
+    QString start(const Options& options);
+    // The window manager, then the server; also done on destruction.
+    void stop();
 
+    const QString& display() const { return display_; }
     const QProcessEnvironment& env() const { return env_; }
+    // The server itself, for tests of a display that goes away.
+    QProcess& server() const { return *xvfb_; }
     // Runs a tool on the display and returns its trimmed standard output.
     QString run(const QString& program, const QStringList& args) const;
 
@@ -27,9 +42,20 @@ private:
     std::unique_ptr<QProcess> xvfb_, wm_;
 };
 
+// The half of a test that runs this test program again inside an X server
+// of its own, on the xcb platform, with only the tests of filter and marker
+// set in its environment: it skips where the server cannot start (and in
+// the child, which tells itself apart by the marker), and expects the one
+// child test to pass within ms.
+void expectChildPassesOnX(const XSession::Options& options, const QString& filter, const char* marker, int ms);
+
+// Runs a tool with the environment given and returns its trimmed standard output.
+QString runTool(const QString& program, const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment());
+
 // Polls until done() or the time is up: the X server and the window manager
 // work at their own pace. Returns done()'s last answer.
-bool waitUntil(const std::function<bool()>& done, int ms = 15000);
+bool waitUntil(const std::function<bool()>& done, int ms = 15000, int stepMs = 50);
 
 // Whether the process has its own SIGTERM handler yet: before that, SIGTERM
 // ends it unsaved.
