@@ -95,12 +95,14 @@ void MleWidget::setWrap(bool on)
     wrapPending_ = true;
     // One posted call for all controls whose wrap waits, not one each: a
     // save switches the wrap of every note off and on again.
-    static std::vector<QPointer<MleWidget>> waiting;
-    waiting.push_back(this);
-    if (waiting.size() == 1)
+    // Never destroyed: the save at an unexpected exit runs after static
+    // objects made later than its registration are gone.
+    static auto* waiting = new std::vector<QPointer<MleWidget>>;
+    waiting->push_back(this);
+    if (waiting->size() == 1)
         QTimer::singleShot(0, [] {
             std::vector<QPointer<MleWidget>> now;
-            now.swap(waiting);
+            now.swap(*waiting);
             for (const QPointer<MleWidget>& w : now)
                 if (w) {
                     w->wrapPending_ = false;
