@@ -13,7 +13,13 @@
 // title bars alternately shown and hidden), and one note whose text is a
 // single line of 1 MiB without spaces, with word wrap on and off. Each case
 // runs on the offscreen platform and, where Xvfb is installed, on a fresh
-// X server without a window manager for every measurement.
+// X server for every measurement, without a window manager and, where
+// openbox is installed, with openbox.
+//
+// Start-up has two ends: every note window mapped (Qt reports each visible
+// top-level window exposed: on X once the server has mapped it and sent
+// Expose, under openbox once openbox has mapped it; offscreen when it is
+// shown), and the program idle. Either may come first.
 //
 // Every measurement runs in a child process of its own, so that start-up
 // includes creating the application and peak memory is that run's alone.
@@ -31,6 +37,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -41,6 +48,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -186,6 +194,65 @@ QPlainTextEdit* firstEdit()
     return nullptr;
 }
 
+// Records when each top-level window last became exposed, from the window
+// system's Expose events as they are delivered.
+class ExposeClock : public QObject {
+public:
+    ExposeClock() { QCoreApplication::instance()->installEventFilter(this); }
+
+    // Waits (at most 60 s) until there are at least `count` visible
+    // top-level windows and every one is exposed; returns when the last of
+    // them became exposed, in monotonic ms, or -1.
+    double allMapped(int count, bool pm)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
+            double last = 0;
+            int visible = 0;
+            bool all = true;
+            for (QWindow* w : QGuiApplication::topLevelWindows()) {
+                if (!w->isVisible())
+                    continue;
+                ++visible;
+                auto it = exposedAt_.find(w);
+                if (!w->isExposed() || it == exposedAt_.end()) {
+                    all = false;
+                    break;
+                }
+                last = std::max(last, it->second);
+            }
+            if (all && visible >= count)
+                return last;
+            if (pm)
+                pmauto::pump();
+            QEventLoop loop;
+            QTimer::singleShot(5, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return -1;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && o->isWindowType()) {
+            // Qt sets the window's exposed state before it delivers the event.
+            auto* w = static_cast<QWindow*>(o);
+            const bool now = w->isExposed();
+            bool& was = exposed_[w];
+            if (now && !was)
+                exposedAt_[w] = monotonicMs();
+            was = now;
+        }
+        return false;
+    }
+
+private:
+    std::map<QWindow*, bool> exposed_;
+    std::map<QWindow*, double> exposedAt_;
+};
+
 void print(const std::map<std::string, double>& figures)
 {
     for (const auto& [k, v] : figures)
@@ -198,8 +265,10 @@ int childVelko(const Case& c)
     std::map<std::string, double> f;
     QElapsedTimer clock;
     clock.start();
+    const double t0 = monotonicMs();
     g_hab = WinInitialize(0);
     WinCreateMsgQueue(g_hab, 0);
+    ExposeClock exposes;
     g_profile = new AppProfile(g_settingItems, "velko.ini", 1);
     g_noteStore = new NoteStore("velko.not");
     runUntilIdle(true);
@@ -207,6 +276,10 @@ int childVelko(const Case& c)
     f["cpu"] = cpuMs();
     if (g_noteStore->count != c.notes)
         return 2;
+    const double mapped = exposes.allMapped(c.notes, true);
+    if (mapped < 0)
+        return 6;
+    f["mapped"] = mapped - t0;
     f["idle"] = idleCpuPerSecond();
     QPlainTextEdit* e = firstEdit();
     if (!e)
@@ -269,11 +342,17 @@ int childFloor(int argc, char** argv, const Case& c)
     std::map<std::string, double> f;
     QElapsedTimer clock;
     clock.start();
+    const double t0 = monotonicMs();
     QApplication app(argc, argv);
+    ExposeClock exposes;
     std::vector<QPlainTextEdit*> edits = floorWindows(c);
     runUntilIdle(false);
     f["start"] = clock.nsecsElapsed() / 1e6;
     f["cpu"] = cpuMs();
+    const double mapped = exposes.allMapped(c.notes, false);
+    if (mapped < 0)
+        return 6;
+    f["mapped"] = mapped - t0;
     f["idle"] = idleCpuPerSecond();
     f["focused"] = focusedIdleCpuPerSecond(edits[0]);
     if (c.longLine) {
@@ -321,10 +400,11 @@ double median(std::vector<double> v)
     return v.empty() ? -1 : v[v.size() / 2];
 }
 
-// A fresh X server without a window manager, for one measurement.
+// A fresh X server, without a window manager or with openbox, for one
+// measurement.
 class XServer {
 public:
-    explicit XServer(const QString& xvfb)
+    XServer(const QString& xvfb, bool openbox)
     {
         for (int n = 90; n < 190 && display_.isEmpty(); ++n) {
             if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
@@ -341,19 +421,45 @@ public:
             if (display_.isEmpty())
                 stop();
         }
+        if (openbox && !display_.isEmpty() && !startOpenbox())
+            display_.clear();
     }
     ~XServer() { stop(); }
     const QString& display() const { return display_; }
 
 private:
+    // Starts openbox and waits until it manages the screen.
+    bool startOpenbox()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        wm_.setProcessEnvironment(env);
+        wm_.start("openbox", {});
+        if (!wm_.waitForStarted(5000))
+            return false;
+        for (int wait = 0; wait < 500 && wm_.state() == QProcess::Running; ++wait) {
+            QProcess xprop;
+            xprop.setProcessEnvironment(env);
+            xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            xprop.waitForFinished(5000);
+            if (xprop.readAllStandardOutput().contains("window id"))
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
     void stop()
     {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.terminate();
-            process_.waitForFinished(5000);
-        }
+        for (QProcess* p : {&wm_, &process_})
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(5000))
+                    p->kill();
+                p->waitForFinished(3000);
+            }
     }
     QProcess process_;
+    QProcess wm_;
     QString display_;
 };
 
@@ -439,27 +545,41 @@ int main(int argc, char** argv)
     const QString self = QCoreApplication::applicationFilePath();
     const QString velko = QCoreApplication::applicationDirPath() + "/../velko";
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    std::vector<QString> platforms = {"offscreen"};
-    if (!xvfb.isEmpty())
-        platforms.push_back("xcb");
+    struct Platform {
+        std::string name;
+        bool x;
+        bool openbox;
+    };
+    std::vector<Platform> platforms = {{"offscreen", false, false}};
+    if (!xvfb.isEmpty()) {
+        platforms.push_back({"X", true, false});
+        if (!QStandardPaths::findExecutable("openbox").isEmpty() && !QStandardPaths::findExecutable("xprop").isEmpty())
+            platforms.push_back({"X+openbox", true, true});
+    }
 
     QTemporaryDir dir;
     // figures[platform/case][metric][kind]
     std::map<std::string, std::map<std::string, std::array<std::vector<double>, 2>>> figures;
     for (int run = 0; run < runs; ++run) {
-        for (const QString& platform : platforms) {
+        for (const Platform& platform : platforms) {
+            const QString qpa = platform.x ? "xcb" : "offscreen";
             for (const Case& c : kCases) {
-                const std::string key = platform.toStdString() + " " + c.name;
+                const std::string key = platform.name + " " + c.name;
                 for (int kind = 0; kind < 2; ++kind) {
                     // Start-up, typing, idle, save, memory.
                     std::unique_ptr<XServer> x;
-                    if (platform == "xcb")
-                        x = std::make_unique<XServer>(xvfb);
+                    if (platform.x) {
+                        x = std::make_unique<XServer>(xvfb, platform.openbox);
+                        if (x->display().isEmpty()) {
+                            std::fprintf(stderr, "%s: no X server\n", platform.name.c_str());
+                            return 1;
+                        }
+                    }
                     writeNotesFile(dir.path() + "/velko.not", c);
                     QFile::remove(dir.path() + "/velko.ini");
                     QProcess child;
                     child.setWorkingDirectory(dir.path());
-                    child.setProcessEnvironment(childEnvironment(platform, x ? x->display() : QString()));
+                    child.setProcessEnvironment(childEnvironment(qpa, x ? x->display() : QString()));
                     child.start(self, {kind == 0 ? "--child-velko" : "--child-floor", c.name});
                     Figures f;
                     if (!child.waitForFinished(600000) || child.exitCode() != 0
@@ -473,12 +593,17 @@ int main(int argc, char** argv)
 
                     // Exit after SIGTERM, of the real program.
                     x.reset();
-                    if (platform == "xcb")
-                        x = std::make_unique<XServer>(xvfb);
+                    if (platform.x) {
+                        x = std::make_unique<XServer>(xvfb, platform.openbox);
+                        if (x->display().isEmpty()) {
+                            std::fprintf(stderr, "%s: no X server\n", platform.name.c_str());
+                            return 1;
+                        }
+                    }
                     writeNotesFile(dir.path() + "/velko.not", c);
                     QProcess prog;
                     prog.setWorkingDirectory(dir.path());
-                    prog.setProcessEnvironment(childEnvironment(platform, x ? x->display() : QString()));
+                    prog.setProcessEnvironment(childEnvironment(qpa, x ? x->display() : QString()));
                     if (kind == 0)
                         prog.start(velko, {});
                     else
@@ -498,7 +623,8 @@ int main(int argc, char** argv)
     }
 
     const std::pair<const char*, const char*> metrics[] = {
-        {"start", "start until shown and idle (ms)"},
+        {"mapped", "start until every window exposed (ms)"},
+        {"start", "start until idle (ms)"},
         {"cpu", "CPU of that start (ms)"},
         {"memory", "peak memory (MiB)"},
         {"idle", "idle CPU, no note focused (ms/s)"},
@@ -510,9 +636,9 @@ int main(int argc, char** argv)
     };
     std::printf("median of %d runs; long lines are %d bytes\n", runs, kLongBytes);
     std::printf("%-22s %-40s %10s %10s %7s\n", "platform and case", "", "velko", "floor", "ratio");
-    for (const QString& platform : platforms)
+    for (const Platform& platform : platforms)
         for (const Case& c : kCases) {
-            const std::string key = platform.toStdString() + " " + c.name;
+            const std::string key = platform.name + " " + c.name;
             for (const auto& [m, label] : metrics) {
                 auto it = figures[key].find(m);
                 if (it == figures[key].end())
