@@ -557,6 +557,19 @@ int main(int argc, char** argv)
             platforms.push_back({"X+openbox", true, true});
     }
 
+    // Every measurement on X gets an X server of its own, started afresh.
+    auto freshServer = [&xvfb](const Platform& platform, std::unique_ptr<XServer>& x) {
+        x.reset();
+        if (!platform.x)
+            return true;
+        x = std::make_unique<XServer>(xvfb, platform.openbox);
+        if (x->display().isEmpty()) {
+            std::fprintf(stderr, "%s: no X server\n", platform.name.c_str());
+            return false;
+        }
+        return true;
+    };
+
     QTemporaryDir dir;
     // figures[platform/case][metric][kind]
     std::map<std::string, std::map<std::string, std::array<std::vector<double>, 2>>> figures;
@@ -568,13 +581,8 @@ int main(int argc, char** argv)
                 for (int kind = 0; kind < 2; ++kind) {
                     // Start-up, typing, idle, save, memory.
                     std::unique_ptr<XServer> x;
-                    if (platform.x) {
-                        x = std::make_unique<XServer>(xvfb, platform.openbox);
-                        if (x->display().isEmpty()) {
-                            std::fprintf(stderr, "%s: no X server\n", platform.name.c_str());
-                            return 1;
-                        }
-                    }
+                    if (!freshServer(platform, x))
+                        return 1;
                     writeNotesFile(dir.path() + "/velko.not", c);
                     QFile::remove(dir.path() + "/velko.ini");
                     QProcess child;
@@ -592,14 +600,8 @@ int main(int argc, char** argv)
                         figures[key][k][kind].push_back(v);
 
                     // Exit after SIGTERM, of the real program.
-                    x.reset();
-                    if (platform.x) {
-                        x = std::make_unique<XServer>(xvfb, platform.openbox);
-                        if (x->display().isEmpty()) {
-                            std::fprintf(stderr, "%s: no X server\n", platform.name.c_str());
-                            return 1;
-                        }
-                    }
+                    if (!freshServer(platform, x))
+                        return 1;
                     writeNotesFile(dir.path() + "/velko.not", c);
                     QProcess prog;
                     prog.setWorkingDirectory(dir.path());

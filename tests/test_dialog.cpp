@@ -4,6 +4,7 @@
 #include "platform/kernel/wincore.h"
 #include "platform/pm.h"
 #include "resources/ids.h"
+#include "support/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -64,22 +65,6 @@ LONG ux(LONG units)
     return std::lround(units * QFontMetricsF(QApplication::font()).averageCharWidth() / 4.0);
 }
 LONG uy(LONG units) { return std::lround(units * QFontMetricsF(QApplication::font()).height() / 8.0); }
-
-void sendKey(HWND hwnd, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
-{
-    QWidget* w = pmcore::widgetOf(hwnd);
-    ASSERT_NE(w, nullptr);
-    QKeyEvent press(QEvent::KeyPress, key, mods, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-    QApplication::sendEvent(w, &release);
-}
-
-// The key goes where the user's keys go: to the control with the focus.
-void keyToFocus(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
-{
-    sendKey(WinQueryFocus(HWND_DESKTOP), key, mods, text);
-}
 
 USHORT focusId() { return WinQueryWindowUShort(WinQueryFocus(HWND_DESKTOP), QWS_ID); }
 

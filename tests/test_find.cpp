@@ -1,5 +1,6 @@
 // Search steps over all notes: the store's search cursor, selection and
 // replacement in the notes, the beep at the end, through the real windows.
+#include "support/keys.h"
 #include "support/notesfile.h"
 #include "support/velkoapp.h"
 
@@ -212,23 +213,10 @@ TEST_F(FindStepTest, TheCursorFollowsSlotsThroughDeletionsNewNotesAndEdits)
 
 // ---- the dialog ---------------------------------------------------------
 
-void sendKey(HWND hwnd, int key, const QString& text = {})
-{
-    QWidget* w = pmcore::widgetOf(hwnd);
-    ASSERT_NE(w, nullptr);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
-}
-
-// Keys go where the user's keys go: to the window with the focus.
-void keyToFocus(int key) { sendKey(WinQueryFocus(HWND_DESKTOP), key); }
-
 void typeToFocus(const QString& text)
 {
     for (QChar c : text)
-        sendKey(WinQueryFocus(HWND_DESKTOP), c.toUpper().unicode(), QString(c));
+        keyToFocus(c.toUpper().unicode(), Qt::NoModifier, QString(c));
 }
 
 std::string textOf(HWND dialog, USHORT id)

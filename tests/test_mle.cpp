@@ -33,6 +33,18 @@ std::vector<Seen> ownerSeen;
 std::vector<ULONG> subclassSeen;
 PFNWP mleOwnProc = nullptr;
 
+// A search request for the bytes of find from start (to the end, or to stop).
+MLE_SEARCHDATA searchData(const char* find, LONG start, LONG stop = -1)
+{
+    MLE_SEARCHDATA sd{};
+    sd.cb = 26;
+    sd.pchFind = find;
+    sd.cchFind = static_cast<SHORT>(std::strlen(find));
+    sd.iptStart = start;
+    sd.iptStop = stop;
+    return sd;
+}
+
 MRESULT ownerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (msg == WM_CONTROL)
@@ -436,12 +448,7 @@ TEST_F(MleTest, SearchFindsTheFirstMatchInRange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.find) + " from " + std::to_string(c.start));
-        MLE_SEARCHDATA sd{};
-        sd.cb = 26;
-        sd.pchFind = c.find;
-        sd.cchFind = static_cast<SHORT>(std::strlen(c.find));
-        sd.iptStart = c.start;
-        sd.iptStop = c.stop;
+        MLE_SEARCHDATA sd = searchData(c.find, c.start, c.stop);
         EXPECT_EQ(send(mle, MLM_SEARCH, MPFROMLONG(c.flags), MPFROMP(&sd)) != 0, c.found);
         if (c.found) {
             EXPECT_EQ(sd.iptStart, c.at);
@@ -490,12 +497,7 @@ TEST_F(MleTest, SearchWithoutCaseFoldsUnicodeAndSelectsWholeCharacters)
         SCOPED_TRACE(std::string(c.text) + " / " + c.find + (c.flags ? " (case)" : ""));
         HWND mle = create();
         setText(mle, c.text);
-        MLE_SEARCHDATA sd{};
-        sd.cb = 26;
-        sd.pchFind = c.find;
-        sd.cchFind = static_cast<SHORT>(std::strlen(c.find));
-        sd.iptStart = 0;
-        sd.iptStop = -1;
+        MLE_SEARCHDATA sd = searchData(c.find, 0);
         EXPECT_EQ(send(mle, MLM_SEARCH, MPFROMLONG(c.flags | MLFSEARCH_SELECTMATCH), MPFROMP(&sd)) != 0, c.found);
         if (!c.found) {
             WinDestroyWindow(mle);
@@ -537,12 +539,7 @@ TEST_F(MleTest, SearchFromLaterPositionsInLongFoldedTexts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.start) + (c.flags ? " (case)" : ""));
-        MLE_SEARCHDATA sd{};
-        sd.cb = 26;
-        sd.pchFind = "ende";
-        sd.cchFind = 4;
-        sd.iptStart = c.start;
-        sd.iptStop = -1;
+        MLE_SEARCHDATA sd = searchData("ende", c.start);
         const bool found = send(mle, MLM_SEARCH, MPFROMLONG(c.flags), MPFROMP(&sd)) != 0;
         EXPECT_EQ(found, c.at >= 0);
         if (found) {
@@ -550,12 +547,7 @@ TEST_F(MleTest, SearchFromLaterPositionsInLongFoldedTexts)
         }
     }
     // The sharp s (U+1E9E) at position 1 folds to "ss", as the typed one does.
-    MLE_SEARCHDATA sd{};
-    sd.cb = 26;
-    sd.pchFind = "i\xCC\x87ss";
-    sd.cchFind = 5;
-    sd.iptStart = 1;
-    sd.iptStop = -1;
+    MLE_SEARCHDATA sd = searchData("i\xCC\x87ss", 1);
     ASSERT_TRUE(send(mle, MLM_SEARCH, 0, MPFROMP(&sd)));
     EXPECT_EQ(sd.iptStart, 2);
     send(mle, MLM_SETSEL, MPFROMLONG(6000), MPFROMLONG(6000));
@@ -610,12 +602,7 @@ TEST_F(MleTest, SearchInTheCrLfFormatTakesALineEndWhole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.find);
-        MLE_SEARCHDATA sd{};
-        sd.cb = 26;
-        sd.pchFind = c.find;
-        sd.cchFind = static_cast<SHORT>(std::strlen(c.find));
-        sd.iptStart = 0;
-        sd.iptStop = -1;
+        MLE_SEARCHDATA sd = searchData(c.find, 0);
         const bool found = send(mle, MLM_SEARCH, MPFROMLONG(c.flags), MPFROMP(&sd)) != 0;
         EXPECT_EQ(found, c.at >= 0);
         if (found) {
@@ -638,12 +625,7 @@ TEST_F(MleTest, SelectedMatchIsScrolledIntoView)
     QPlainTextEdit* w = widget(mle);
     QCoreApplication::processEvents();
     ASSERT_EQ(w->verticalScrollBar()->value(), 0);
-    MLE_SEARCHDATA sd{};
-    sd.cb = 26;
-    sd.pchFind = "THE END";
-    sd.cchFind = 7;
-    sd.iptStart = 0;
-    sd.iptStop = -1;
+    MLE_SEARCHDATA sd = searchData("THE END", 0);
     ASSERT_TRUE(send(mle, MLM_SEARCH, 0, MPFROMP(&sd)));
     QCoreApplication::processEvents();
     EXPECT_EQ(w->verticalScrollBar()->value(), 0);
@@ -658,12 +640,7 @@ TEST_F(MleTest, SelectedMatchIsReplacedByInsert)
 {
     HWND mle = create();
     setText(mle, "one two one two");
-    MLE_SEARCHDATA sd{};
-    sd.cb = 26;
-    sd.pchFind = "TWO";
-    sd.cchFind = 3;
-    sd.iptStart = 5;
-    sd.iptStop = -1;
+    MLE_SEARCHDATA sd = searchData("TWO", 5);
     ASSERT_TRUE(send(mle, MLM_SEARCH, MPFROMLONG(MLFSEARCH_SELECTMATCH), MPFROMP(&sd)));
     EXPECT_EQ(sd.iptStart, 12);
     EXPECT_EQ(send(mle, MLM_QUERYSEL, MPFROMSHORT(MLFQS_MINSEL)), 12u);

@@ -1,5 +1,6 @@
 // Printing: the output dialog, the writer's bytes and failures, and the
 // print and product information commands of both menus.
+#include "support/keys.h"
 #include "support/notesfile.h"
 #include "support/velkoapp.h"
 
@@ -39,18 +40,6 @@ std::string textOf(HWND hwnd)
     WinQueryWindowText(hwnd, sizeof(buf), buf);
     return buf;
 }
-
-void sendKey(HWND hwnd, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
-{
-    QWidget* w = pmcore::widgetOf(hwnd);
-    ASSERT_NE(w, nullptr);
-    QKeyEvent press(QEvent::KeyPress, key, mods, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-    QApplication::sendEvent(w, &release);
-}
-
-void keyToFocus(int key) { sendKey(WinQueryFocus(HWND_DESKTOP), key); }
 
 USHORT checkOf(HWND dlg, USHORT id) { return SHORT1FROMMR(WinSendDlgItemMsg(dlg, id, BM_QUERYCHECK, nullptr, nullptr)); }
 
