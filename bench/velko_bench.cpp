@@ -5,7 +5,9 @@
 //
 //   build/bench/velko_bench [runs]     (default 3)
 //
-// VELKO_BENCH_LONG_BYTES sets the length of the long line (1 MiB). To see
+// VELKO_BENCH_LONG_BYTES sets the length of the long line (1 MiB);
+// VELKO_BENCH_ONLY keeps the platforms and cases it names (words separated by
+// spaces: "X mixed" runs the mixed case on X without a window manager). To see
 // where the time goes: velko_bench --write-notes mixed in an empty directory,
 // then perf record velko_bench --child-velko mixed (or --child-floor) there.
 //
@@ -570,6 +572,19 @@ int main(int argc, char** argv)
         return true;
     };
 
+    // VELKO_BENCH_ONLY narrows the run to the platforms and cases it names; a
+    // group it names none of is run whole.
+    const QStringList only = qEnvironmentVariable("VELKO_BENCH_ONLY").split(' ', Qt::SkipEmptyParts);
+    QStringList platformNames, caseNames;
+    for (const Platform& p : platforms)
+        platformNames << QString::fromStdString(p.name);
+    for (const Case& c : kCases)
+        caseNames << c.name;
+    auto selected = [&only](const QString& name, const QStringList& group) {
+        return only.contains(name) || std::none_of(group.begin(), group.end(), [&](const QString& g) { return only.contains(g); });
+    };
+    std::erase_if(platforms, [&](const Platform& p) { return !selected(QString::fromStdString(p.name), platformNames); });
+
     QTemporaryDir dir;
     // figures[platform/case][metric][kind]
     std::map<std::string, std::map<std::string, std::array<std::vector<double>, 2>>> figures;
@@ -577,6 +592,8 @@ int main(int argc, char** argv)
         for (const Platform& platform : platforms) {
             const QString qpa = platform.x ? "xcb" : "offscreen";
             for (const Case& c : kCases) {
+                if (!selected(c.name, caseNames))
+                    continue;
                 const std::string key = platform.name + " " + c.name;
                 for (int kind = 0; kind < 2; ++kind) {
                     // Start-up, typing, idle, save, memory.

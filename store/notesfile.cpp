@@ -6,6 +6,7 @@
 #include "store/notestore.h"
 
 #include <cerrno>
+#include <new>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,29 @@ namespace {
 
 constexpr char kSignature[19] = {'V', 'e', 'l', 'k', 'o', ' ', 'n', 'o', 't', 'e', 's', ' ',
                                  'f', 'i', 'l', 'e', '\r', '\n', 0x1A};
+
+// Where the bytes of a save go: into memory when they are to be written, and
+// always into the digest that tells the next autosave whether anything
+// changed.
+struct SaveSink {
+    std::string* bytes;
+    ByteDigest digest;
+};
+
+ssize_t sinkWrite(void* cookie, const char* data, size_t size)
+{
+    auto* sink = static_cast<SaveSink*>(cookie);
+    if (sink->bytes) {
+        try {
+            sink->bytes->append(data, size);
+        } catch (const std::bad_alloc&) {
+            errno = ENOMEM;
+            return -1;
+        }
+    }
+    sink->digest.add(data, size);
+    return static_cast<ssize_t>(size);
+}
 
 }  // namespace
 
@@ -120,7 +144,7 @@ int NoteStore::load(PCSZ name)
     // What was read counts as saved: an autosave before any change would
     // only write this copy's old state over another copy's newer save.
     if (loadProblem.empty() && std::strcmp(name, fileName) == 0)
-        fileBytes(&lastBytes_);
+        savedOnce_ = fileBytes(nullptr, &lastDigest_);
     return count;
 }
 
@@ -153,7 +177,8 @@ BOOL NoteStore::save(PCSZ given)
         return FALSE;
 
     std::string bytes;
-    if (!fileBytes(&bytes))
+    ByteDigest::Value digest;
+    if (!fileBytes(&bytes, &digest))
         return FALSE;
     pmfile::FileIdentity written;
     // A hard link kept as a copy shares the file's bytes: only a rename may
@@ -162,8 +187,10 @@ BOOL NoteStore::save(PCSZ given)
                                  !copyIsLink_ && !conflictLinked);
     if (own && written.exists)
         known_ = written;
-    if (ok && own)
-        lastBytes_ = std::move(bytes);
+    if (ok && own) {
+        lastDigest_ = digest;
+        savedOnce_ = true;
+    }
     if (ok && !conflictCopy.empty())
         errorBox("NOTES FILE CONFLICT",
                  "Another program changed the notes file (\"%s\") since Velko last read or wrote it. That version "
@@ -172,12 +199,23 @@ BOOL NoteStore::save(PCSZ given)
     return ok;
 }
 
-// The whole file as a save would write it.
-bool NoteStore::fileBytes(std::string* bytes)
+// The whole file as a save would write it, into *bytes unless that is null,
+// and its digest.
+bool NoteStore::fileBytes(std::string* bytes, ByteDigest::Value* digest)
 {
-    char* data = nullptr;
-    size_t size = 0;
-    FILE* file = open_memstream(&data, &size);
+    SaveSink sink{bytes, {}};
+    if (bytes) {
+        bytes->clear();
+        // Room for about what the file held last time, so that the bytes
+        // are not copied as they grow.
+        try {
+            bytes->reserve(sizeHint_ + (sizeHint_ >> 4) + (1 << 16));
+        } catch (const std::bad_alloc&) {
+            lastSaveError = std::strerror(ENOMEM);
+            return false;
+        }
+    }
+    FILE* file = fopencookie(&sink, "w", cookie_io_functions_t{nullptr, sinkWrite, nullptr, nullptr});
     if (!file) {
         lastSaveError = std::strerror(errno);
         return false;
@@ -191,17 +229,16 @@ bool NoteStore::fileBytes(std::string* bytes)
         ok = FALSE;
     }
     std::fclose(file);
-    if (ok)
-        bytes->assign(data, size);
-    std::free(data);
+    sizeHint_ = sink.digest.size();
+    *digest = sink.digest.value();
     return ok;
 }
 
 bool NoteStore::unchangedSinceLastSave()
 {
     // A file that is gone holds none of it.
-    std::string bytes;
-    return !lastBytes_.empty() && pmfile::identify(fileName).exists && fileBytes(&bytes) && bytes == lastBytes_;
+    ByteDigest::Value now;
+    return savedOnce_ && pmfile::identify(fileName).exists && fileBytes(nullptr, &now) && now == lastDigest_;
 }
 
 // Before the file is replaced: if it is no longer the one this copy last

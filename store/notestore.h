@@ -4,6 +4,7 @@
 
 #include "platform/pmfile.h"
 #include "platform/pmtypes.h"
+#include "store/bytedigest.h"
 
 #include <string>
 
@@ -59,7 +60,7 @@ private:
     void reportLoadProblem();
     BOOL writeNotes(FILE* file);
     bool keepOtherVersion(PCSZ name, std::string* copy, bool* linked);
-    bool fileBytes(std::string* bytes);
+    bool fileBytes(std::string* bytes, ByteDigest::Value* digest);
     bool unchangedSinceLastSave();
     // Set when a damaged file could not be copied: it must not be replaced.
     bool protectFile_ = false;
@@ -69,8 +70,11 @@ private:
     bool copyIsLink_ = false;
     // The file as this copy last read or wrote it.
     pmfile::FileIdentity known_;
-    // The bytes this copy last wrote.
-    std::string lastBytes_;
+    // The digest of what this copy last read or wrote.
+    bool savedOnce_ = false;
+    ByteDigest::Value lastDigest_{};
+    // The size of the file as last put together.
+    size_t sizeHint_ = 0;
     bool autosaveFailureTold_ = false;
     bool autosaving_ = false;
 };

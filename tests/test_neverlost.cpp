@@ -17,6 +17,7 @@
 #include "platform/automation/automation.h"
 #include "platform/pm.h"
 #include "resources/ids.h"
+#include "store/bytedigest.h"
 #include "store/notestore.h"
 
 #include <QDir>
@@ -251,6 +252,53 @@ TEST_F(NeverLostTest, AnAutosaveWithoutChangesLeavesAnotherCopysSaveAlone)
         shutdown();
         emptyDir();
     }
+}
+
+TEST_F(NeverLostTest, AnAutosaveSeesAChangeThatKeepsEveryLength)
+{
+    // The last save is remembered by a digest, not its bytes: one character
+    // replaced anywhere, the size unchanged, is still a change to save.
+    const std::string text = "first line\nsecond line, a little longer than eight bytes";
+    for (const size_t at : {size_t(0), size_t(13), text.size() - 1}) {
+        SCOPED_TRACE(at);
+        writeFile("velko.not", oneNoteFile(QByteArray::fromStdString(text)));
+        start();
+        Note* note = store()->slots[0];
+        ASSERT_NE(note, nullptr);
+        WinSendMsg(note->window->edit, MLM_SETSEL, MPFROMLONG(LONG(at)), MPFROMLONG(LONG(at + 1)));
+        typeInto(note, "Q");
+        store()->autosave();
+        std::string expected = text;
+        expected[at] = 'Q';
+        EXPECT_TRUE(readFile("velko.not").contains(QByteArray::fromStdString(expected)));
+        shutdown();
+        emptyDir();
+    }
+}
+
+TEST(ByteDigestTest, TheDigestFollowsTheBytesNotHowTheyAreCut)
+{
+    const std::string bytes = "Velko notes file\r\n\x1A and some text of a note, 0123456789";
+    ByteDigest whole;
+    whole.add(bytes.data(), bytes.size());
+    for (size_t piece : {1u, 3u, 7u, 8u, 9u, 16u}) {
+        ByteDigest cut;
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            cut.add(bytes.data() + at, std::min(piece, bytes.size() - at));
+        EXPECT_EQ(cut.value(), whole.value()) << "in pieces of " << piece;
+    }
+    // Streams that differ in one byte, in a trailing zero or in where their
+    // tail ends never agree.
+    const std::string others[] = {bytes.substr(0, bytes.size() - 1), bytes + std::string(1, '\0'), "x" + bytes.substr(1),
+                                  bytes.substr(0, 30) + "Y" + bytes.substr(31), std::string(), std::string(8, '\0')};
+    for (const std::string& other : others) {
+        ByteDigest d;
+        d.add(other.data(), other.size());
+        EXPECT_NE(d.value(), whole.value()) << other;
+    }
+    ByteDigest empty, zeros;
+    zeros.add("\0\0\0\0\0\0\0\0", 8);
+    EXPECT_NE(empty.value(), zeros.value());
 }
 
 TEST_F(NeverLostTest, ADanglingLinksTargetIsCreated)
