@@ -1,5 +1,6 @@
 #include "store/binaryio.h"
 
+#include <sys/stat.h>
 
 namespace binaryio {
 
@@ -52,7 +53,14 @@ bool readBytes(FILE* file, char* buffer, size_t keep, size_t n)
 unsigned long long remaining(FILE* file)
 {
     long pos = std::ftell(file);
-    if (pos < 0 || std::fseek(file, 0, SEEK_END) != 0)
+    if (pos < 0)
+        return 0;
+    // A regular file's size without a seek, which would throw away what
+    // the stream has read ahead.
+    struct stat st {};
+    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_size > pos ? static_cast<unsigned long long>(st.st_size - pos) : 0;
+    if (std::fseek(file, 0, SEEK_END) != 0)
         return 0;
     long end = std::ftell(file);
     std::fseek(file, pos, SEEK_SET);

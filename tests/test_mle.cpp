@@ -614,6 +614,40 @@ TEST_F(MleTest, SearchInTheCrLfFormatTakesALineEndWhole)
 
 // A selected match is scrolled into view; a search without selecting it
 // moves nothing.
+TEST_F(MleTest, AnImportedTextStartsAtItsTopWithTheScrollBarOverTheWhole)
+{
+    // The same text put into a plain Qt editor of the same size after it is
+    // shown: the scroll bar must span the same lines.
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "line " + std::to_string(i) + (i % 7 ? "\n" : " with words enough to wrap in a narrow window\n");
+    text += std::string(40, 'w') + " the last words of the text, long enough to wrap twice over";
+    for (const ULONG wrap : {ULONG(0), ULONG(MLS_WORDWRAP)}) {
+        SCOPED_TRACE(wrap ? "wrapped" : "unwrapped");
+        HWND mle = create(MLS_VSCROLL | wrap);
+        QPlainTextEdit* w = widget(mle);
+        ASSERT_TRUE(w->isVisible());
+        QPlainTextEdit reference(w->parentWidget());
+        reference.setGeometry(w->geometry());
+        reference.setFrameShape(w->frameShape());
+        reference.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        reference.setHorizontalScrollBarPolicy(w->horizontalScrollBarPolicy());
+        reference.setLineWrapMode(w->lineWrapMode());
+        reference.show();
+        reference.setPlainText(QString::fromStdString(text));
+        setText(mle, text);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w->verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
+        EXPECT_GT(w->verticalScrollBar()->maximum(), 250);
+        EXPECT_EQ(w->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(w->cursorForPosition(QPoint(0, 0)).blockNumber(), 0);
+        EXPECT_EQ(w->textCursor().position(), 0);
+        // What the program put in is no step the user can take back.
+        EXPECT_FALSE(w->document()->isUndoAvailable());
+        WinDestroyWindow(mle);
+    }
+}
+
 TEST_F(MleTest, SelectedMatchIsScrolledIntoView)
 {
     HWND mle = create(MLS_VSCROLL);

@@ -3,6 +3,7 @@
 #include "controls/textsearch.h"
 #include "pmwin.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
@@ -63,7 +64,8 @@ void MleWidget::checkLongWords(int from, int added)
     bool any = false;
     const QTextBlock last = document()->findBlock(from + added);
     for (QTextBlock b = document()->findBlock(from); b.isValid(); b = b.next()) {
-        const bool longWord = holdsLongWord(b.text());
+        // A block no longer than a long word cannot hold one.
+        const bool longWord = b.length() - 1 > kLongWord && holdsLongWord(b.text());
         b.setUserState(longWord ? 1 : 0);
         any = any || longWord;
         if (b == last)
@@ -131,16 +133,26 @@ int MleWidget::importBytes(int pos, const char* bytes, size_t n)
     // The text is laid out once, with the wrap it is shown with.
     applyWrap();
     if (document()->isEmpty()) {
-        // Into an empty control as one new text: one layout, of what is seen.
-        // The document's own setPlainText also leaves no step to undo;
-        // the editor's would select all of it once more to set its format.
+        // Into an empty control as one new text, which leaves no step to
+        // undo and the cursor at the start: one layout, of what is seen.
+        // The editor's own setPlainText keeps its cursor at the start
+        // throughout; inserting into the document would push the cursor to
+        // the end, and putting it back lays out every line in between.
+        // While the text goes in, the layout's reports of each step (the
+        // size of the first line laid out, then of the whole) would fit
+        // the scroll bar to the last page each time; the whole text is
+        // reported once, after.
+        QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        const bool blocked = layout->blockSignals(true);
         importing_ = true;
-        document()->setPlainText(text);
+        setPlainText(text);
         importing_ = false;
+        layout->blockSignals(blocked);
+        if (!blocked) {
+            emit layout->documentSizeChanged(layout->documentSize());
+            viewport()->update();
+        }
         keepImportedBytes(bytes, n);
-        // The view's cursor, pushed along by the insertion, goes back to the
-        // start where it was.
-        setTextCursor(QTextCursor(document()));
         return textLength();
     }
     const QTextCursor view = textCursor();

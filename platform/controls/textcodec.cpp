@@ -76,6 +76,15 @@ QString decode(const char* bytes, size_t n, LineEnds ends)
     QString out;
     out.reserve(static_cast<qsizetype>(n));
     for (size_t i = 0; i < n;) {
+        // Most of any text: printable ASCII, tabs and LFs, widened in runs.
+        size_t run = i;
+        while (run < n && ((p[run] >= 0x20 && p[run] < 0x80) || p[run] == '\n' || p[run] == '\t'))
+            ++run;
+        if (run > i) {
+            out.append(QLatin1StringView(bytes + i, static_cast<qsizetype>(run - i)));
+            i = run;
+            continue;
+        }
         if (ends == LineEnds::CrLf && p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') {
             out += QChar('\n');
             i += 2;
