@@ -654,7 +654,10 @@ int main(int argc, char** argv)
         {"exit", "SIGTERM until the process is gone (ms)"},
     };
     std::printf("median of %d runs; long lines are %d bytes\n", runs, kLongBytes);
-    std::printf("%-22s %-40s %10s %10s %7s\n", "platform and case", "", "velko", "floor", "ratio");
+    // "ratio" divides the medians; "paired" is the median of each run's own
+    // ratio, Velko and its floor measured one after the other, which a
+    // machine whose speed drifts during the run disturbs less.
+    std::printf("%-22s %-40s %10s %10s %7s %7s\n", "platform and case", "", "velko", "floor", "ratio", "paired");
     for (const Platform& platform : platforms)
         for (const Case& c : kCases) {
             const std::string key = platform.name + " " + c.name;
@@ -663,7 +666,12 @@ int main(int argc, char** argv)
                 if (it == figures[key].end())
                     continue;
                 const double v = median(it->second[0]), f = median(it->second[1]);
-                std::printf("%-22s %-40s %10.1f %10.1f %7.2f\n", key.c_str(), label, v, f, f > 0 ? v / f : 0.0);
+                std::vector<double> paired;
+                for (size_t i = 0; i < std::min(it->second[0].size(), it->second[1].size()); ++i)
+                    if (it->second[1][i] > 0)
+                        paired.push_back(it->second[0][i] / it->second[1][i]);
+                std::printf("%-22s %-40s %10.1f %10.1f %7.2f %7.2f\n", key.c_str(), label, v, f, f > 0 ? v / f : 0.0,
+                            paired.empty() ? 0.0 : median(paired));
             }
         }
     return 0;

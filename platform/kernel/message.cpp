@@ -72,16 +72,7 @@ HAB WinInitialize(ULONG)
         static int argc = 1;
         static char name[] = "velko";
         static char* argv[] = {name, nullptr};
-        // Qt's own event loop rather than GLib's: GLib wakes the loop with a
-        // system call for every event posted, thousands while the notes
-        // come up. Velko needs nothing that only GLib's loop carries.
-        const bool chosen = qEnvironmentVariableIsSet("QT_NO_GLIB");
-        if (!chosen)
-            qputenv("QT_NO_GLIB", "1");
         ownApplication = new QApplication(argc, argv);
-        // Programs Velko starts (the printer's lp) make their own choice.
-        if (!chosen)
-            qunsetenv("QT_NO_GLIB");
     }
     QApplication::setQuitOnLastWindowClosed(false);
     // A write beyond a file-size limit fails with an error the program

@@ -8,8 +8,6 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The event loop the program itself runs on (WinInitialize).
-    qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
