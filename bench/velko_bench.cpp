@@ -21,7 +21,9 @@
 // Start-up has two ends: every note window mapped (Qt reports each visible
 // top-level window exposed: on X once the server has mapped it and sent
 // Expose, under openbox once openbox has mapped it; offscreen when it is
-// shown), and the program idle. Either may come first.
+// shown), and the program idle: every window mapped, the last event a window
+// or widget was sent before 300 ms without any (timers aside). Its CPU is counted up to the end of
+// that quiet time.
 //
 // Every measurement runs in a child process of its own, so that start-up
 // includes creating the application and peak memory is that run's alone.
@@ -74,6 +76,8 @@ const int kLongBytes = qEnvironmentVariableIsSet("VELKO_BENCH_LONG_BYTES")
     ? qEnvironmentVariableIntValue("VELKO_BENCH_LONG_BYTES")
     : 1 << 20;
 constexpr int kKeys = 20;
+// Idle: this long without an event other than a timer's.
+constexpr double kQuietMs = 300;
 
 struct Case {
     const char* name;
@@ -235,9 +239,31 @@ public:
         return -1;
     }
 
+    // Runs the loop until no window or widget has been sent an event (other
+    // than a timer's) for `quiet` ms, at most 20 s; returns when the last
+    // one came, in monotonic ms.
+    double idleAt(double quiet, bool pm)
+    {
+        lastEvent_ = monotonicMs();
+        QElapsedTimer waited;
+        waited.start();
+        while (monotonicMs() - lastEvent_ < quiet && waited.elapsed() < 20000) {
+            if (pm)
+                pmauto::pump();
+            QEventLoop loop;
+            QTimer::singleShot(5, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return lastEvent_;
+    }
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        // Work is what windows and widgets are sent; the waits above run on
+        // timers (and delete them after).
+        if (e->type() != QEvent::Timer && (o->isWidgetType() || o->isWindowType()))
+            lastEvent_ = monotonicMs();
         if (e->type() == QEvent::Expose && o->isWindowType()) {
             // Qt sets the window's exposed state before it delivers the event.
             auto* w = static_cast<QWindow*>(o);
@@ -251,6 +277,7 @@ protected:
     }
 
 private:
+    double lastEvent_ = 0;
     std::map<QWindow*, bool> exposed_;
     std::map<QWindow*, double> exposedAt_;
 };
@@ -273,15 +300,14 @@ int childVelko(const Case& c)
     ExposeClock exposes;
     g_profile = new AppProfile(g_settingItems, "velko.ini", 1);
     g_noteStore = new NoteStore("velko.not");
-    runUntilIdle(true);
-    f["start"] = clock.nsecsElapsed() / 1e6;
-    f["cpu"] = cpuMs();
     if (g_noteStore->count != c.notes)
         return 2;
     const double mapped = exposes.allMapped(c.notes, true);
     if (mapped < 0)
         return 6;
     f["mapped"] = mapped - t0;
+    f["start"] = exposes.idleAt(kQuietMs, true) - t0;
+    f["cpu"] = cpuMs();
     f["idle"] = idleCpuPerSecond();
     QPlainTextEdit* e = firstEdit();
     if (!e)
@@ -348,13 +374,12 @@ int childFloor(int argc, char** argv, const Case& c)
     QApplication app(argc, argv);
     ExposeClock exposes;
     std::vector<QPlainTextEdit*> edits = floorWindows(c);
-    runUntilIdle(false);
-    f["start"] = clock.nsecsElapsed() / 1e6;
-    f["cpu"] = cpuMs();
     const double mapped = exposes.allMapped(c.notes, false);
     if (mapped < 0)
         return 6;
     f["mapped"] = mapped - t0;
+    f["start"] = exposes.idleAt(kQuietMs, false) - t0;
+    f["cpu"] = cpuMs();
     f["idle"] = idleCpuPerSecond();
     f["focused"] = focusedIdleCpuPerSecond(edits[0]);
     if (c.longLine) {

@@ -59,8 +59,13 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID value)
     } else {
         v.assign(bytes, bytes + cbParam);
     }
+    // The widget already shows a value set again unchanged (a note sets its
+    // colours and font twice as it is built); the owner still hears of it.
+    auto old = rec->presParams.find(id);
+    const bool same = old != rec->presParams.end() && old->second == v;
     rec->presParams[id] = std::move(v);
-    apply(*rec);
+    if (!same)
+        apply(*rec);
     WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(id), nullptr);
     return TRUE;
 }
