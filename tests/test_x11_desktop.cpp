@@ -4,6 +4,7 @@
 #include "support/notesfile.h"
 #include "support/x11session.h"
 
+#include <QElapsedTimer>
 #include <QSettings>
 
 #include <cstring>
@@ -101,6 +102,15 @@ TEST_F(X11Desktop, AMainWindowSavedMaximizedComesBackAtItsNormalRectangle)
     EXPECT_TRUE(waitFor([&] { return geometry(frame("^Velko$")) == expected; }))
         << geometry(frame("^Velko$")).x() << "," << geometry(frame("^Velko$")).y() << " "
         << geometry(frame("^Velko$")).width() << "x" << geometry(frame("^Velko$")).height();
+    // The window manager may still be moving it as a user would never see:
+    // the user closes a window that has come to rest.
+    QElapsedTimer atRest;
+    atRest.start();
+    EXPECT_TRUE(waitFor([&] {
+        if (geometry(frame("^Velko$")) != expected)
+            atRest.restart();
+        return atRest.elapsed() >= 300;
+    }));
     stopVelko();
     QSettings ini(QString::fromStdString(path("velko.ini")), QSettings::IniFormat);
     QByteArray wd = ini.value("Notelist/WD").toByteArray();

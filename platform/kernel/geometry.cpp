@@ -3,6 +3,8 @@
 #include "x11/nativeposition.h"
 #include "kernel/wincore.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 namespace {
@@ -78,13 +80,26 @@ void syncVisibility(WindowRecord& rec)
         w->setVisible(show);
 }
 
-void noteUserGeometry(WindowRecord& rec, const QRect& reported)
+namespace {
+
+void recordGeometry(WindowRecord& rec, const QRect& reported, bool settleLater)
 {
     if (syncing() || rec.minimized)
         return;
     QRect r = reported;
-    if (auto real = pmnative::topLeft(rec.widget.data()))
+    if (auto real = pmnative::topLeft(rec.widget.data())) {
         r.moveTopLeft(*real);
+        // A window manager that reparents or restores a window may report a
+        // position on its way and then leave Qt nothing more to report: the
+        // real position is read once more when the moves have settled.
+        if (settleLater && !rec.geometryUnsettled) {
+            rec.geometryUnsettled = true;
+            QTimer::singleShot(100, rec.widget.data(), [h = rec.hwnd] {
+                if (WindowRecord* w = find(h))
+                    settleGeometry(*w);
+            });
+        }
+    }
     if (!isDesktopLike(rec.parent))
         return;     // only top-level windows are moved by the window manager
     LONG cy = r.height();
@@ -92,6 +107,19 @@ void noteUserGeometry(WindowRecord& rec, const QRect& reported)
     if (r.x() == rec.x && y == rec.y && r.width() == rec.cx && cy == rec.cy)
         return;
     applyRect(rec, r.x(), y, r.width(), cy, SWP_MOVE | SWP_SIZE);
+}
+
+}  // namespace
+
+void noteUserGeometry(WindowRecord& rec, const QRect& reported) { recordGeometry(rec, reported, true); }
+
+void settleGeometry(WindowRecord& rec)
+{
+    if (!rec.geometryUnsettled || syncing())
+        return;
+    rec.geometryUnsettled = false;
+    if (QWidget* w = rec.widget.data(); w && w->isVisible())
+        recordGeometry(rec, w->geometry(), false);
 }
 
 void applyRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)

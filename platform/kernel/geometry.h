@@ -37,6 +37,9 @@ void syncVisibility(WindowRecord& rec);
 // The Qt side reports a move or resize the user made (through the window
 // manager): update the record and tell the window procedure.
 void noteUserGeometry(WindowRecord& rec, const QRect& qtRect);
+// Reads back the real position of a window whose reported one may have been
+// on its way (see noteUserGeometry), if that is still to be done.
+void settleGeometry(WindowRecord& rec);
 bool syncing();
 
 // Sets the record's rectangle and sends WM_SIZE / WM_MOVE as PM does.

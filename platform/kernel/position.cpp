@@ -104,6 +104,7 @@ BOOL WinQueryWindowPos(HWND hwnd, SWP* pswp)
     WindowRecord* rec = hwnd == HWND_DESKTOP ? &pmcore::desktop() : pmcore::find(hwnd);
     if (!rec || !pswp)
         return FALSE;
+    pmcore::settleGeometry(*rec);
     *pswp = SWP{};
     pswp->x = rec->x;
     pswp->y = rec->y;

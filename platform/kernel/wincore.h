@@ -50,6 +50,8 @@ struct WindowRecord {
     LONG x = 0, y = 0, cx = 0, cy = 0;
     bool minimized = false;
     bool maximized = false;
+    // A position the window manager reported is read back once more.
+    bool geometryUnsettled = false;
     int updateDisabled = 0;
     bool destroyed = false;
     std::vector<HWND> children;      // top of the z-order first
