@@ -201,7 +201,8 @@ QPlainTextEdit* firstEdit()
 }
 
 // Records when each top-level window last became exposed, from the window
-// system's Expose events as they are delivered.
+// system's Expose events as they are delivered, and when any window or
+// widget was last sent an event, for the idle point.
 class ExposeClock : public QObject {
 public:
     ExposeClock() { QCoreApplication::instance()->installEventFilter(this); }
@@ -292,8 +293,6 @@ void print(const std::map<std::string, double>& figures)
 int childVelko(const Case& c)
 {
     std::map<std::string, double> f;
-    QElapsedTimer clock;
-    clock.start();
     const double t0 = monotonicMs();
     g_hab = WinInitialize(0);
     WinCreateMsgQueue(g_hab, 0);
@@ -317,7 +316,8 @@ int childVelko(const Case& c)
         f["type"] = typeMsPerKey(e, true);
         f["end"] = endMs(e, true);
     }
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     if (!g_noteStore->save(nullptr))
         return 3;
     f["save"] = clock.nsecsElapsed() / 1e6;
@@ -368,8 +368,6 @@ std::vector<QPlainTextEdit*> floorWindows(const Case& c)
 int childFloor(int argc, char** argv, const Case& c)
 {
     std::map<std::string, double> f;
-    QElapsedTimer clock;
-    clock.start();
     const double t0 = monotonicMs();
     QApplication app(argc, argv);
     ExposeClock exposes;
@@ -386,7 +384,8 @@ int childFloor(int argc, char** argv, const Case& c)
         f["type"] = typeMsPerKey(edits[0], false);
         f["end"] = endMs(edits[0], false);
     }
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     floorSave(edits);
     f["save"] = clock.nsecsElapsed() / 1e6;
     f["memory"] = peakMiB();

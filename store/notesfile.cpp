@@ -144,7 +144,7 @@ int NoteStore::load(PCSZ name)
     // What was read counts as saved: an autosave before any change would
     // only write this copy's old state over another copy's newer save.
     if (loadProblem.empty() && std::strcmp(name, fileName) == 0)
-        savedOnce_ = fileBytes(nullptr, &lastDigest_);
+        digestKnown_ = fileBytes(nullptr, &lastDigest_);
     return count;
 }
 
@@ -189,7 +189,7 @@ BOOL NoteStore::save(PCSZ given)
         known_ = written;
     if (ok && own) {
         lastDigest_ = digest;
-        savedOnce_ = true;
+        digestKnown_ = true;
     }
     if (ok && !conflictCopy.empty())
         errorBox("NOTES FILE CONFLICT",
@@ -238,7 +238,7 @@ bool NoteStore::unchangedSinceLastSave()
 {
     // A file that is gone holds none of it.
     ByteDigest::Value now;
-    return savedOnce_ && pmfile::identify(fileName).exists && fileBytes(nullptr, &now) && now == lastDigest_;
+    return digestKnown_ && pmfile::identify(fileName).exists && fileBytes(nullptr, &now) && now == lastDigest_;
 }
 
 // Before the file is replaced: if it is no longer the one this copy last

@@ -70,8 +70,8 @@ private:
     bool copyIsLink_ = false;
     // The file as this copy last read or wrote it.
     pmfile::FileIdentity known_;
-    // The digest of what this copy last read or wrote.
-    bool savedOnce_ = false;
+    // The digest of what this copy last read or wrote, once there is one.
+    bool digestKnown_ = false;
     ByteDigest::Value lastDigest_{};
     // The size of the file as last put together.
     size_t sizeHint_ = 0;
