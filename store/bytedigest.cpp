@@ -19,11 +19,11 @@ uint64_t avalanche(uint64_t h)
     return h;
 }
 
+// The digest lives only in memory, so the machine's own byte order will do.
 uint64_t load64(const unsigned char* p)
 {
-    uint64_t w = 0;
-    for (int i = 7; i >= 0; --i)
-        w = (w << 8) | p[i];
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
     return w;
 }
 

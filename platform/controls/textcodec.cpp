@@ -1,6 +1,10 @@
 // Lossless bytes-to-document text codec for the edit control.
 #include "controls/textcodec.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace textcodec {
 
 namespace {
@@ -66,6 +70,31 @@ void append(QString& out, char32_t cp)
     }
 }
 
+// Whether the byte is printable ASCII, a tab or an LF: kept as it is.
+bool plainByte(unsigned char b) { return (b >= 0x20 && b < 0x80) || b == '\n' || b == '\t'; }
+
+// The end of the run of plain bytes from i: eight at a time while none of
+// them is below 0x20 or above 0x7F, which is most of any text.
+size_t plainRunEnd(const unsigned char* p, size_t i, size_t n)
+{
+    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    while (true) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, p + i, 8);
+            if (((w - 0x20 * ones) | w) & highs)
+                break;
+        }
+        // Byte by byte through a word that holds a control or a non-ASCII
+        // byte, or through the tail.
+        const size_t stop = std::min(i + 8, n);
+        while (i < stop && plainByte(p[i]))
+            ++i;
+        if (i < stop || i == n)
+            return i;
+    }
+}
+
 bool isLineEnd(char16_t u) { return u == '\n' || u == 0x2028 || u == 0x2029; }
 
 }  // namespace
@@ -77,9 +106,7 @@ QString decode(const char* bytes, size_t n, LineEnds ends)
     out.reserve(static_cast<qsizetype>(n));
     for (size_t i = 0; i < n;) {
         // Most of any text: printable ASCII, tabs and LFs, widened in runs.
-        size_t run = i;
-        while (run < n && ((p[run] >= 0x20 && p[run] < 0x80) || p[run] == '\n' || p[run] == '\t'))
-            ++run;
+        const size_t run = plainRunEnd(p, i, n);
         if (run > i) {
             out.append(QLatin1StringView(bytes + i, static_cast<qsizetype>(run - i)));
             i = run;

@@ -1,5 +1,6 @@
 // The frameless top-level window of a frame: its border, sizing and moves.
 #include "frame/framewidget.h"
+#include "frame/bevel.h"
 #include "frame/frame.h"
 #include "frame/sysmenubutton.h"
 #include "kernel/wincore.h"
@@ -113,21 +114,17 @@ void FrameWidget::paintEvent(QPaintEvent*)
     const QPalette& pal = palette();
     FrameState* st = pmframe::state(hwnd_);
     LONG b = border();
-    p.fillRect(rect(), pal.color(QPalette::Window));
+    // Qt fills a top-level window with its Window colour before this.
+    if (!isWindow() && !autoFillBackground())
+        p.fillRect(rect(), pal.color(QPalette::Window));
     if (b <= 0)
         return;
     QColor fill = st && st->hilite ? pal.color(QPalette::Active, QPalette::Highlight) : pal.color(QPalette::Mid);
-    QRect outer = rect();
     p.fillRect(QRect(0, 0, width(), b), fill);
     p.fillRect(QRect(0, height() - b, width(), b), fill);
     p.fillRect(QRect(0, 0, b, height()), fill);
     p.fillRect(QRect(width() - b, 0, b, height()), fill);
-    p.setPen(fill.lighter(140));
-    p.drawLine(outer.topLeft(), outer.topRight());
-    p.drawLine(outer.topLeft(), outer.bottomLeft());
-    p.setPen(fill.darker(150));
-    p.drawLine(outer.bottomLeft(), outer.bottomRight());
-    p.drawLine(outer.topRight(), outer.bottomRight());
+    pmframe::drawBevel(p, rect(), fill.lighter(140), fill.darker(150));
 }
 
 void FrameWidget::applyGeometry(const QRect& qtRect)

@@ -1,5 +1,6 @@
 // The minimize/maximize control (FID_MINMAX) of a frame.
 #include "frame/minmaxbuttons.h"
+#include "frame/bevel.h"
 #include "frame/frame.h"
 #include "kernel/wincore.h"
 
@@ -92,12 +93,8 @@ void MinMaxButtons::drawButton(QPainter& p, Button b)
     const QPalette& pal = palette();
     bool down = pressed_ == b;
     p.fillRect(r, pal.color(QPalette::Button));
-    p.setPen(down ? pal.color(QPalette::Dark) : pal.color(QPalette::Light));
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(down ? pal.color(QPalette::Light) : pal.color(QPalette::Dark));
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
+    const QColor light = pal.color(QPalette::Light), dark = pal.color(QPalette::Dark);
+    pmframe::drawBevel(p, r, down ? dark : light, down ? light : dark);
 
     p.setPen(QPen(pal.color(QPalette::ButtonText), 2));
     QRect g = r.adjusted(r.width() / 4, r.height() / 4, -r.width() / 4, -r.height() / 4);

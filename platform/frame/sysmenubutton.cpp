@@ -1,5 +1,6 @@
 // The system menu control (FID_SYSMENU) of a frame.
 #include "frame/sysmenubutton.h"
+#include "frame/bevel.h"
 #include "frame/frame.h"
 #include "frame/icon.h"
 #include "kernel/wincore.h"
@@ -99,8 +100,8 @@ void SysMenuButton::paintEvent(QPaintEvent*)
         QRect bar(inner.left() + inner.width() / 4, inner.center().y() - 1, inner.width() / 2, 3);
         p.fillRect(bar, palette().color(QPalette::ButtonText));
     }
-    p.setPen(palette().color(QPalette::Dark));
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QColor dark = palette().color(QPalette::Dark);
+    pmframe::drawBevel(p, rect(), dark, dark);
 }
 
 void SysMenuButton::mousePressEvent(QMouseEvent* e)

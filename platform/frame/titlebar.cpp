@@ -80,10 +80,8 @@ void TitleBar::paintEvent(QPaintEvent*)
     QColor back = hilite ? pal.color(QPalette::Active, QPalette::Highlight) : pal.color(QPalette::Mid);
     QColor fore = hilite ? pal.color(QPalette::Active, QPalette::HighlightedText) : pal.color(QPalette::WindowText);
     p.fillRect(rect(), back);
-    p.setPen(back.lighter(130));
-    p.drawLine(rect().topLeft(), rect().topRight());
-    p.setPen(back.darker(130));
-    p.drawLine(rect().bottomLeft(), rect().bottomRight());
+    p.fillRect(QRect(0, 0, width(), 1), back.lighter(130));
+    p.fillRect(QRect(0, height() - 1, width(), 1), back.darker(130));
 
     WindowRecord* rec = pmcore::find(hwnd_);
     QString text = rec ? QString::fromUtf8(rec->text.c_str()) : QString();

@@ -15,25 +15,29 @@ QColor rgb(const std::vector<uint8_t>& v)
     return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
 }
 
-void apply(WindowRecord& rec)
+// Mirrors the colours and, when asked, the font: each change of a palette or
+// a font goes through every child of the widget.
+void apply(WindowRecord& rec, bool colours, bool font)
 {
     QWidget* w = rec.widget.data();
     if (!w)
         return;
-    QPalette pal = w->palette();
-    if (auto it = rec.presParams.find(PP_BACKGROUNDCOLOR); it != rec.presParams.end()) {
-        QColor c = rgb(it->second);
-        pal.setColor(QPalette::Base, c);
-        pal.setColor(QPalette::Window, c);
-        w->setAutoFillBackground(true);
+    if (colours) {
+        QPalette pal = w->palette();
+        if (auto it = rec.presParams.find(PP_BACKGROUNDCOLOR); it != rec.presParams.end()) {
+            QColor c = rgb(it->second);
+            pal.setColor(QPalette::Base, c);
+            pal.setColor(QPalette::Window, c);
+            w->setAutoFillBackground(true);
+        }
+        if (auto it = rec.presParams.find(PP_FOREGROUNDCOLOR); it != rec.presParams.end()) {
+            QColor c = rgb(it->second);
+            pal.setColor(QPalette::Text, c);
+            pal.setColor(QPalette::WindowText, c);
+        }
+        w->setPalette(pal);
     }
-    if (auto it = rec.presParams.find(PP_FOREGROUNDCOLOR); it != rec.presParams.end()) {
-        QColor c = rgb(it->second);
-        pal.setColor(QPalette::Text, c);
-        pal.setColor(QPalette::WindowText, c);
-    }
-    w->setPalette(pal);
-    if (auto it = rec.presParams.find(PP_FONTNAMESIZE); it != rec.presParams.end()) {
+    if (auto it = rec.presParams.find(PP_FONTNAMESIZE); font && it != rec.presParams.end()) {
         const char* name = reinterpret_cast<const char*>(it->second.data());
         if (*name)
             w->setFont(pmfont::fromNameSize(name));
@@ -65,7 +69,7 @@ BOOL WinSetPresParam(HWND hwnd, ULONG id, ULONG cbParam, PVOID value)
     const bool same = old != rec->presParams.end() && old->second == v;
     rec->presParams[id] = std::move(v);
     if (!same)
-        apply(*rec);
+        apply(*rec, id == PP_BACKGROUNDCOLOR || id == PP_FOREGROUNDCOLOR, id == PP_FONTNAMESIZE);
     WinSendMsg(hwnd, WM_PRESPARAMCHANGED, MPFROMLONG(id), nullptr);
     return TRUE;
 }
@@ -104,6 +108,6 @@ BOOL WinRemovePresParam(HWND hwnd, ULONG id)
         w->setPalette(QPalette());
         w->setFont(QFont());
     }
-    apply(*rec);
+    apply(*rec, true, true);
     return TRUE;
 }
