@@ -58,6 +58,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -206,6 +207,16 @@ QPlainTextEdit* firstEdit()
 class ExposeClock : public QObject {
 public:
     ExposeClock() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ExposeClock()
+    {
+        // VELKO_BENCH_EVENTS=1: what was sent to which class, most first.
+        std::vector<std::pair<int, std::string>> counts;
+        for (const auto& [what, n] : counts_)
+            counts.emplace_back(n, what);
+        std::sort(counts.rbegin(), counts.rend());
+        for (size_t i = 0; i < counts.size() && i < 40; ++i)
+            std::fprintf(stderr, "%8d %s\n", counts[i].first, counts[i].second.c_str());
+    }
 
     // Waits (at most 60 s) until there are at least `count` visible
     // top-level windows and every one is exposed; returns when the last of
@@ -265,6 +276,8 @@ protected:
         // timers (and delete them after).
         if (e->type() != QEvent::Timer && (o->isWidgetType() || o->isWindowType()))
             lastEvent_ = monotonicMs();
+        if (countEvents_)
+            ++counts_[std::string(o->metaObject()->className()) + " " + std::to_string(int(e->type()))];
         if (e->type() == QEvent::Expose && o->isWindowType()) {
             // Qt sets the window's exposed state before it delivers the event.
             auto* w = static_cast<QWindow*>(o);
@@ -278,6 +291,8 @@ protected:
     }
 
 private:
+    const bool countEvents_ = std::getenv("VELKO_BENCH_EVENTS") != nullptr;
+    std::map<std::string, int> counts_;
     double lastEvent_ = 0;
     std::map<QWindow*, bool> exposed_;
     std::map<QWindow*, double> exposedAt_;

@@ -126,14 +126,15 @@ void applyWindowTitles(WindowRecord& rec)
 // the states it finds). One that was hidden before may lose it to the window
 // manager, which clears the states of a withdrawn window in its own time, so
 // it also asks the window manager once mapped.
-void showTopLevel(QWidget* w, bool skip)
+void showTopLevel(QWidget* w, bool skip, bool& shownBefore, bool& hintWritten)
 {
+    const bool neverWritten = !shownBefore && !hintWritten;
+    hintWritten = true;
     if (w->isVisible()) {
         pmx11::applySkipTaskbar(w, skip);
         return;
     }
-    const bool shownBefore = w->property("pm.shownBefore").toBool();
-    pmx11::prepareSkipTaskbar(w, skip);
+    pmx11::prepareSkipTaskbar(w, skip, neverWritten);
     // A window the window manager iconified shows as the platform's icon;
     // showing the window again must not map it iconic.
     if (w->windowState() & Qt::WindowMinimized)
@@ -141,8 +142,7 @@ void showTopLevel(QWidget* w, bool skip)
     w->show();
     if (shownBefore)
         pmx11::applySkipTaskbar(w, skip);
-    else
-        w->setProperty("pm.shownBefore", true);
+    shownBefore = true;
 }
 
 MinimizedIcon* iconWindow(WindowRecord& rec)
@@ -161,13 +161,16 @@ bool syncFrameVisibility(WindowRecord& rec)
         return false;
     bool visible = (rec.style & WS_VISIBLE) && rec.parent != HWND_OBJECT;
     bool skip = skipsTaskbar(rec.hwnd);
+    FrameState* st = stateOf(rec);
     if (QWidget* w = rec.widget.data()) {
         bool showFrame = visible && !rec.minimized;
         if (!w->isWindow()) {
             w->setVisible(showFrame);
         } else if (showFrame && !w->isVisible()) {
             applyWindowTitles(rec);
-            showTopLevel(w, skip);
+            // Without its state a frame is treated as shown before.
+            bool assumeShown = true, assumeWritten = true;
+            showTopLevel(w, skip, st ? st->shownBefore : assumeShown, st ? st->hintWritten : assumeWritten);
             if (pmcore::activeFrame() == rec.hwnd) {
                 w->raise();
                 pmcore::activateWidget(w);
@@ -178,14 +181,13 @@ bool syncFrameVisibility(WindowRecord& rec)
             w->hide();
         }
     }
-    FrameState* st = stateOf(rec);
     bool showIcon = visible && rec.minimized && rec.parent == HWND_DESKTOP;
     if (showIcon) {
         MinimizedIcon* icon = iconWindow(rec);
         icon->setGeometry(pmcore::qtRectOf(rec));
         if (!icon->isVisible()) {
             icon->refresh();
-            showTopLevel(icon, skip);
+            showTopLevel(icon, skip, st->iconShownBefore, st->iconHintWritten);
         }
     } else if (st && st->icon && st->icon->isVisible()) {
         st->icon->hide();
@@ -501,10 +503,16 @@ void switchEntryChanged(HWND frame)
         return;
     applyWindowTitles(*rec);
     bool skip = skipsTaskbar(frame);
-    if (QWidget* w = rec->widget.data(); w && w->isWindow())
+    FrameState* st = stateOf(*rec);
+    if (QWidget* w = rec->widget.data(); w && w->isWindow()) {
         pmx11::applySkipTaskbar(w, skip);
-    if (FrameState* st = stateOf(*rec); st && st->icon)
+        if (st)
+            st->hintWritten = true;
+    }
+    if (st && st->icon) {
         pmx11::applySkipTaskbar(st->icon, skip);
+        st->iconHintWritten = true;
+    }
 }
 
 QWidget* minimizedIcon(HWND frame)

@@ -13,6 +13,10 @@ struct FrameState : ControlState {
     LONG border = 0;            // width of the border on every side
     ULONG iconId = 0;           // icon resource, 0 for none
     bool hilite = false;        // the frame is the active one
+    // Whether the top-level window (and the icon) was mapped before, and
+    // whether its task-bar hint was ever written.
+    bool shownBefore = false, hintWritten = false;
+    bool iconShownBefore = false, iconHintWritten = false;
     HWND sysMenu = 0;
     HWND titleBar = 0;
     HWND minMax = 0;

@@ -56,9 +56,17 @@ Atoms atoms(xcb_connection_t* c)
 
 // An unmapped window's state is its own property: merge the two atoms in or
 // out of what is there (Qt keeps states it finds when it maps the window).
-void setStateProperty(xcb_connection_t* c, xcb_window_t win, bool skip)
+// A window whose hint was never written holds neither atom: the two are
+// appended to it without asking the server what it holds.
+void setStateProperty(xcb_connection_t* c, xcb_window_t win, bool skip, bool neverWritten = false)
 {
     Atoms a = atoms(c);
+    if (neverWritten) {
+        const xcb_atom_t pair[2] = {a.skipTaskbar, a.skipPager};
+        if (skip)
+            xcb_change_property(c, XCB_PROP_MODE_APPEND, win, a.state, XCB_ATOM_ATOM, 32, 2, pair);
+        return;
+    }
     std::vector<xcb_atom_t> list;
     xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, win, a.state, XCB_ATOM_ATOM, 0, 1024);
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(c, cookie, nullptr),
@@ -113,14 +121,16 @@ void requestState(xcb_connection_t* c, xcb_window_t win, bool skip)
 
 namespace pmx11 {
 
-void prepareSkipTaskbar(QWidget* window, bool skip)
+void prepareSkipTaskbar(QWidget* window, bool skip, bool neverWritten)
 {
     if (!window)
         return;
     window->setProperty("pm.skipTaskbar", skip);
 #ifdef PM_X11
     if (xcb_connection_t* c = connection())
-        setStateProperty(c, static_cast<xcb_window_t>(window->winId()), skip);
+        setStateProperty(c, static_cast<xcb_window_t>(window->winId()), skip, neverWritten);
+#else
+    (void)neverWritten;
 #endif
 }
 

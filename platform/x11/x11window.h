@@ -11,7 +11,9 @@ namespace pmx11 {
 // _NET_WM_STATE_SKIP_TASKBAR / _SKIP_PAGER. prepareSkipTaskbar sets it on an
 // unmapped window, before it is shown; applySkipTaskbar asks the window
 // manager to change it on a mapped one (and sets it on an unmapped one).
-void prepareSkipTaskbar(QWidget* window, bool skip);
+// neverWritten: neither call set the hint of this window before, and it was
+// never mapped, so it holds none of it.
+void prepareSkipTaskbar(QWidget* window, bool skip, bool neverWritten);
 void applySkipTaskbar(QWidget* window, bool skip);
 
 // Whether the X input focus is on the window. A grab (the window manager
