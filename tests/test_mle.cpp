@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -740,6 +741,35 @@ TEST_F(MleTest, PresentationParametersShowInTheWidgetAndComeBackExactly)
     EXPECT_EQ(w->font(), pmfont::fromNameSize(font));
     EXPECT_EQ(w->document()->defaultFont().pointSize(), 10);
     EXPECT_TRUE(w->document()->defaultFont().bold());
+}
+
+TEST_F(MleTest, TheScrollBarsKeepTheSystemColoursAndFollowThem)
+{
+    HWND mle = create(MLS_VSCROLL | MLS_HSCROLL);
+    QPlainTextEdit* w = widget(mle);
+    ULONG background = 0x00FFFFEE, foreground = 0x00102030;
+    ASSERT_TRUE(WinSetPresParam(mle, PP_BACKGROUNDCOLOR, 4, &background));
+    ASSERT_TRUE(WinSetPresParam(mle, PP_FOREGROUNDCOLOR, 4, &foreground));
+    const QPalette system = QApplication::palette();
+    const auto roles = {QPalette::Window, QPalette::Base, QPalette::Text, QPalette::WindowText, QPalette::Button};
+    for (QScrollBar* bar : {w->verticalScrollBar(), w->horizontalScrollBar()})
+        for (QPalette::ColorRole role : roles)
+            EXPECT_EQ(bar->palette().color(role), system.color(role)) << role;
+
+    // A new system palette reaches them, and the control keeps its own colours.
+    QPalette changed = system;
+    changed.setColor(QPalette::Button, QColor(1, 2, 3));
+    changed.setColor(QPalette::Window, QColor(4, 5, 6));
+    QApplication::setPalette(changed);
+    QCoreApplication::processEvents();   // Qt passes the new palette on from its loop
+    for (QScrollBar* bar : {w->verticalScrollBar(), w->horizontalScrollBar()}) {
+        EXPECT_EQ(bar->palette().color(QPalette::Button), QColor(1, 2, 3));
+        EXPECT_EQ(bar->palette().color(QPalette::Window), QColor(4, 5, 6));
+    }
+    EXPECT_EQ(w->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xEE));
+    EXPECT_EQ(w->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xEE));
+    QApplication::setPalette(system);
+    WinDestroyWindow(mle);
 }
 
 TEST_F(MleTest, MouseAndKeyboardGesturesPassTheSubclassFirst)

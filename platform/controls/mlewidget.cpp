@@ -1,5 +1,6 @@
 // The Qt mirror of the multi-line edit control.
 #include "controls/mlewidget.h"
+#include "controls/systemcolours.h"
 #include "controls/textsearch.h"
 #include "pmwin.h"
 
@@ -7,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -27,6 +29,7 @@ MleWidget::MleWidget(ULONG style, QWidget* parent)
     setReadOnly(style & MLS_READONLY);
     setTabChangesFocus(false);
     setFocusPolicy(Qt::StrongFocus);
+    pinScrollBars();
     connect(document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
         cache_.valid = false;
         // Before the document lays the change out.
@@ -34,6 +37,22 @@ MleWidget::MleWidget(ULONG style, QWidget* parent)
         if (!importing_ && (removed || added))
             emit edited();
     });
+}
+
+// The scroll bars keep the system's colours whatever the control is given.
+void MleWidget::pinScrollBars()
+{
+    pmcontrols::pinToSystemColours(verticalScrollBar());
+    pmcontrols::pinToSystemColours(horizontalScrollBar());
+}
+
+bool MleWidget::event(QEvent* e)
+{
+    const bool done = QPlainTextEdit::event(e);
+    // A new application palette reaches the control as a change of its own.
+    if (e->type() == QEvent::PaletteChange && pmcontrols::systemColoursChanged(verticalScrollBar()))
+        pinScrollBars();
+    return done;
 }
 
 namespace {

@@ -46,12 +46,15 @@ signals:
     void edited();
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    void pinScrollBars();
+
     struct ExportCache {
         bool valid = false;
         std::string bytes;
