@@ -1,5 +1,6 @@
 // EWMH hints and X properties of top-level windows, spoken to the X server directly.
 #include "x11/x11window.h"
+#include "x11/firstmapfilter.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -63,8 +64,10 @@ void setStateProperty(xcb_connection_t* c, xcb_window_t win, bool skip, bool nev
     Atoms a = atoms(c);
     if (neverWritten) {
         const xcb_atom_t pair[2] = {a.skipTaskbar, a.skipPager};
-        if (skip)
+        if (skip) {
             xcb_change_property(c, XCB_PROP_MODE_APPEND, win, a.state, XCB_ATOM_ATOM, 32, 2, pair);
+            pmx11::dropStateNotesBeforeFirstMap(win, a.state);
+        }
         return;
     }
     std::vector<xcb_atom_t> list;
