@@ -3,10 +3,12 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QPointer>
 
 #if defined(PM_HAVE_XCB)
 #include <xcb/xcb.h>
 
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -62,12 +64,17 @@ namespace pmx11 {
 #if defined(PM_HAVE_XCB)
 void dropStateNotesBeforeFirstMap(uint32_t window, uint32_t stateAtom)
 {
-    static FirstMapFilter* filter = nullptr;
-    if (!filter) {
-        if (!QCoreApplication::instance())
-            return;
-        filter = new FirstMapFilter(stateAtom);
-        QCoreApplication::instance()->installNativeEventFilter(filter);
+    // One filter for each application object in turn: a new one has a new
+    // connection to the server and knows nothing of the old filter.
+    static std::unique_ptr<FirstMapFilter> filter;
+    static QPointer<QCoreApplication> installedOn;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (!filter || installedOn != app) {
+        filter = std::make_unique<FirstMapFilter>(stateAtom);
+        app->installNativeEventFilter(filter.get());
+        installedOn = app;
     }
     filter->expect(window);
 }
