@@ -128,7 +128,8 @@ void applyWindowTitles(WindowRecord& rec)
 // it also asks the window manager once mapped.
 void showTopLevel(QWidget* w, bool skip, bool& shownBefore, bool& hintWritten)
 {
-    const bool neverWritten = !shownBefore && !hintWritten;
+    // Every show writes the hint, so a window shown before has it written.
+    const bool neverWritten = !hintWritten;
     hintWritten = true;
     if (w->isVisible()) {
         pmx11::applySkipTaskbar(w, skip);
