@@ -8,6 +8,9 @@ VELKO_PACKAGES=(
   qt6-base-dev libgtest-dev libxcb1-dev libxcb-xkb-dev libicu-dev
   fonts-dejavu-core
   xvfb xauth openbox x11-utils xdotool wmctrl
+  xfwm4 metacity icewm
+  weston qt6-wayland
+  at-spi2-core python3-pyatspi dbus strace
   cups-daemon cups-client
   desktop-file-utils scrot
 )

@@ -3,6 +3,9 @@
 #include "support/notesfile.h"
 #include "support/x11session.h"
 
+#include <string>
+#include <tuple>
+
 namespace {
 
 class X11Keys : public X11Test {
@@ -55,13 +58,22 @@ TEST_F(X11Keys, ANoteKeepsTheKeysWhenAScrollBarIsSwitched)
 }
 
 // "E~xit\tALT+X" in both menus: the key ends the program, from a note and
-// from the main window, and types nothing; nor does Alt with another letter.
-class X11ExitKey : public X11Keys, public ::testing::WithParamInterface<const char*> {};
+// from the main window, and types nothing; nor does Alt with another letter;
+// under every window manager of the table.
+class X11ExitKey : public X11Keys, public ::testing::WithParamInterface<std::tuple<QString, const char*>> {
+protected:
+    XSession::Options sessionOptions() const override
+    {
+        XSession::Options o;
+        o.manager = std::get<0>(GetParam());
+        return o;
+    }
+};
 
 TEST_P(X11ExitKey, EndsTheProgram)
 {
     startNotes(false);
-    QString window = frame(GetParam());
+    QString window = frame(std::get<1>(GetParam()));
     click(window, 50, 100);
     ASSERT_TRUE(waitFor([&] { return isActive(window); }));
     key("alt+q");   // Alt with a letter is no character
@@ -74,6 +86,12 @@ TEST_P(X11ExitKey, EndsTheProgram)
             << typed;
 }
 
-INSTANTIATE_TEST_SUITE_P(NoteAndMainWindow, X11ExitKey, ::testing::Values("^Note #2$", "^Velko$"));
+INSTANTIATE_TEST_SUITE_P(NoteAndMainWindow, X11ExitKey,
+                         ::testing::Combine(::testing::ValuesIn(XSession::windowManagers()),
+                                            ::testing::Values("^Note #2$", "^Velko$")),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).toStdString()
+                                 + (std::get<1>(info.param) == std::string("^Velko$") ? "_MainWindow" : "_Note");
+                         });
 
 }  // namespace

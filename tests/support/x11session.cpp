@@ -24,7 +24,7 @@ void X11Test::SetUp()
     for (const char* tool : {"xdotool", "wmctrl", "xwininfo"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed: no real X server and window manager to test with";
-    if (QString why = x_.start(); !why.isEmpty())
+    if (QString why = x_.start(sessionOptions()); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     env_ = x_.env();
 }

@@ -1,10 +1,12 @@
 // The real program under its own X server (Xvfb) and window manager
-// (openbox), driven as a user would with xdotool and wmctrl. Tests skip,
+// (openbox, or each manager of a table for X11ManagerTest), driven as a user would with xdotool and wmctrl. Tests skip,
 // with the reason, where the server or the window manager cannot start.
 #pragma once
 
 #include "support/tempdir.h"
 #include "support/xsession.h"
+
+#include <gtest/gtest.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -18,6 +20,9 @@
 class X11Test : public TempDirTest {
 protected:
     void SetUp() override;
+    // The server and manager SetUp starts: openbox on 1024x768 unless a
+    // fixture asks otherwise.
+    virtual XSession::Options sessionOptions() const { return {}; }
     void TearDown() override;
 
     // Starts the program in the test's directory and waits for its windows:
@@ -69,3 +74,22 @@ protected:
     QProcessEnvironment env_;   // the session's, with what a test adds for the program
     std::unique_ptr<QProcess> velko_;
 };
+
+// A test that runs under every window manager of XSession::windowManagers(),
+// for behaviour that a manager's policy could change (focus after a dialog,
+// icons, new windows). Use TEST_P, then VELKO_X11_MANAGERS(Fixture) once.
+// A manager that cannot start skips its run, saying why.
+class X11ManagerTest : public X11Test, public ::testing::WithParamInterface<QString> {
+protected:
+    XSession::Options sessionOptions() const override
+    {
+        XSession::Options o;
+        o.manager = GetParam();
+        return o;
+    }
+    const QString& manager() const { return GetParam(); }
+};
+
+#define VELKO_X11_MANAGERS(fixture)                                                              \
+    INSTANTIATE_TEST_SUITE_P(Managers, fixture, ::testing::ValuesIn(XSession::windowManagers()), \
+                             [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); })

@@ -15,11 +15,27 @@ XSession::~XSession() { stop(); }
 
 QString XSession::start() { return start(Options{}); }
 
+QStringList XSession::windowManagers() { return {"openbox", "xfwm4", "metacity", "icewm"}; }
+
+namespace {
+
+// How each manager starts alone, without a desktop session around it.
+QStringList managerArguments(const QString& manager)
+{
+    if (manager == "xfwm4")
+        return {"--compositor=off"};   // a compositor would only slow Xvfb down
+    if (manager == "metacity")
+        return {"--replace"};
+    return {};
+}
+
+}  // namespace
+
 QString XSession::start(const Options& options)
 {
     QStringList tools{"Xvfb"};
     if (options.windowManager)
-        tools << "openbox" << "xprop";
+        tools << options.manager << "xprop";
     for (const QString& tool : tools)
         if (QStandardPaths::findExecutable(tool).isEmpty())
             return tool + " is not installed: no real X server and window manager to test with";
@@ -48,13 +64,13 @@ QString XSession::start(const Options& options)
         return {};
     wm_ = std::make_unique<QProcess>();
     wm_->setProcessEnvironment(env_);
-    wm_->start("openbox", {});
-    // A loaded machine may take its time; an ended openbox will not come.
+    wm_->start(options.manager, managerArguments(options.manager));
+    // A loaded machine may take its time; an ended manager will not come.
     auto up = [&] { return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); };
     bool managed = wm_->waitForStarted(5000)
         && waitUntil([&] { return wm_->state() != QProcess::Running || up(); }) && up();
     if (!managed)
-        return "openbox could not start on " + display_ + ": " + QString::fromLocal8Bit(wm_->readAllStandardError());
+        return options.manager + " could not start on " + display_ + ": " + QString::fromLocal8Bit(wm_->readAllStandardError());
     return {};
 }
 

@@ -1,5 +1,6 @@
-// An X server (Xvfb), with a window manager (openbox) unless asked not to,
-// for one test, and the environment that puts programs on it.
+// An X server (Xvfb), with a window manager (openbox unless another is
+// named) unless asked not to, for one test, and the environment that puts
+// programs on it.
 #pragma once
 
 #include <QProcess>
@@ -9,13 +10,21 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 
 class XSession {
 public:
     struct Options {
         QString screen = "1024x768x24";
         bool windowManager = true;
+        // The window manager's program: openbox, xfwm4, metacity or icewm
+        // (windowManagers() lists them); any EWMH manager on PATH works.
+        QString manager = "openbox";
     };
+
+    // The managers the behaviour that depends on a manager's policy is
+    // tested under.
+    static QStringList windowManagers();
 
     XSession() = default;
     XSession(const XSession&) = delete;
@@ -60,3 +69,6 @@ bool waitUntil(const std::function<bool()>& done, int ms = 15000, int stepMs = 5
 // Whether the process has its own SIGTERM handler yet: before that, SIGTERM
 // ends it unsaved.
 bool catchesSigterm(qint64 pid);
+
+// Test names and failures show a QString parameter as its text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
