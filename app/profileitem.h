@@ -14,6 +14,8 @@ enum ProfileItemKind : SHORT {
 class ProfileItem {
 public:
     ProfileItem(SHORT id, PCSZ application, PCSZ key, SHORT kind);
+    // Items of every kind are held and released through this base.
+    virtual ~ProfileItem() = default;
 
     virtual void reset() = 0;
     virtual void load(HINI profileHandle) = 0;

@@ -10,6 +10,8 @@ class NoteStore;
 class NoteListFrame {
 public:
     NoteListFrame(NoteStore* store, ULONG createFlags);
+    // The list window is reached through this base.
+    virtual ~NoteListFrame() = default;
 
     virtual void hide();
     virtual void show(BOOL visible);

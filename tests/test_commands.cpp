@@ -100,7 +100,7 @@ public:
         std::set<int> s;
         LONG n = LONGFROMMR(WinSendMsg(list()->listBox, LM_QUERYITEMCOUNT, nullptr, nullptr));
         for (LONG i = 0; i < n; ++i)
-            if (LONGFROMMR(WinSendMsg(list()->listBox, LM_QUERYSELECTION, MPFROMSHORT(SHORT(i - 1)), nullptr)) == i)
+            if (LONG(LONGFROMMR(WinSendMsg(list()->listBox, LM_QUERYSELECTION, MPFROMSHORT(SHORT(i - 1)), nullptr))) == i)
                 s.insert(int(i));
         return s;
     }
@@ -333,9 +333,10 @@ TEST_F(CommandTest, CloseAndDeleteDeletesEverySelectedNote)
         ASSERT_EQ(n, 3 - LONG(chosen.size()));
         int left = 0;
         for (int i = 0; i < 3; ++i)
-            if (!chosen.count(i))
+            if (!chosen.count(i)) {
                 EXPECT_EQ(WinSendMsg(list()->listBox, LM_QUERYITEMHANDLE, MPFROMSHORT(USHORT(left++)), nullptr),
                           static_cast<void*>(notes[i]));
+            }
     }
 }
 

@@ -51,8 +51,9 @@ TEST_F(CrashTest, KilledWhileSavingLeavesAWholeFile)
         // Nothing but the notes file (and the settings) is left behind.
         QStringList files = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString& f : files)
-            if (f != "velko.not" && f != "velko.ini")
+            if (f != "velko.not" && f != "velko.ini") {
                 EXPECT_TRUE(f.startsWith(".velko-save-")) << f.toStdString();
+            }
         for (const QString& f : files)
             if (f.startsWith(".velko-save-"))
                 QFile::remove(dir_.path() + "/" + f);

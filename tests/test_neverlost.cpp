@@ -235,8 +235,9 @@ TEST_F(NeverLostTest, AnAutosaveWithoutChangesLeavesAnotherCopysSaveAlone)
         pmauto::clearMessageBoxes();
         writeFile("velko.not", oneNoteFile("mine"));
         start();
-        if (savedFirst)
+        if (savedFirst) {
             ASSERT_TRUE(store()->save(nullptr));
+        }
         const QByteArray theirs = oneNoteFile("saved by a second copy");
         writeFile("velko.not", theirs);
         store()->autosave();

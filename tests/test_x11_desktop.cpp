@@ -13,8 +13,6 @@ namespace {
 
 using X11Desktop = X11Test;
 
-QString wmState(X11Test* t, const QString& window);
-
 // A note the window manager minimized is a hidden note like any other: the
 // keys of the main window that bring a note back bring it back.
 class X11WindowManagerMinimize : public X11Desktop, public ::testing::WithParamInterface<QStringList> {};

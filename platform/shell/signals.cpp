@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,8 +22,11 @@ bool closing = false;   // the close of a signal is being handled
 void onSignal(int)
 {
     const char byte = 1;
-    // Only async-signal-safe work here; the notifier does the rest.
+    // Only async-signal-safe work here; the notifier does the rest. The
+    // interrupted code may be about to read errno.
+    const int savedErrno = errno;
     [[maybe_unused]] ssize_t n = write(pipeFds[1], &byte, 1);
+    errno = savedErrno;
 }
 
 void closeForSignal()

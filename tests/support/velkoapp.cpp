@@ -104,7 +104,7 @@ void VelkoAppTest::typeInto(Note* note, const std::string& s) const
     ASSERT_NE(w, nullptr);
     for (char c : s) {
         QString ch = c == '\n' ? QString("\r") : QString(QChar(c));
-        int key = c == '\n' ? Qt::Key_Return : QChar(c).toUpper().unicode();
+        int key = c == '\n' ? int(Qt::Key_Return) : int(QChar(c).toUpper().unicode());
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, ch);
         QApplication::sendEvent(w, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, ch);
