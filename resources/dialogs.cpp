@@ -59,7 +59,7 @@ const DLGITEMDEF aboutItems[] = {
             std::size(aboutNameColour)),
     control(WC_STATIC, "Sticky notes application", kLabel, IDC_ABOUT_WHAT, 42, 44, 202, 8),
     control(WC_STATIC, "Small notes on the Linux desktop, on Qt 6.", kLabel, IDC_ABOUT_LINE1, 42, 35, 202, 8),
-    control(WC_STATIC, "Licence: see the files that come with the program.", kLabel, IDC_ABOUT_LINE2, 42, 23, 202,
+    control(WC_STATIC, "Licence: MIT (the file LICENSE, installed with it).", kLabel, IDC_ABOUT_LINE2, 42, 23, 202,
             8),
     control(WC_STATIC, "From the Velko project: made by its developers and built from its own sources.",
             kLabel | DT_WORDBREAK, IDC_ABOUT_LINE3, 42, 4, 202, 17),

@@ -50,6 +50,10 @@ TEST_F(InstallTest, TheProgramTheLauncherTheEntryAndTheIconGoToTheirXdgPlaces)
     EXPECT_TRUE(QFileInfo(installed("libexec/velko/velko")).isExecutable());
     EXPECT_TRUE(QFileInfo(installed("bin/velko")).isExecutable());
     EXPECT_EQ(entryExec(), installed("bin/velko"));
+    // The licence the product information box names goes with the program.
+    QFile licence(installed("share/doc/velko/LICENSE"));
+    ASSERT_TRUE(licence.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(licence.readAll().startsWith("MIT License"));
 
     QFile svg(installed("share/icons/hicolor/scalable/apps/velko.svg"));
     ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
