@@ -10,7 +10,7 @@ VELKO_PACKAGES=(
   xvfb xauth openbox x11-utils xdotool wmctrl
   xfwm4 metacity icewm
   weston qt6-wayland
-  at-spi2-core python3-pyatspi dbus strace
+  at-spi2-core python3-pyatspi dbus strace python3
   cups-daemon cups-client
   desktop-file-utils scrot
 )
