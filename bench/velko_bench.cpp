@@ -16,7 +16,11 @@
 // single line of 1 MiB without spaces, with word wrap on and off. Each case
 // runs on the offscreen platform and, where Xvfb is installed, on a fresh
 // X server for every measurement, without a window manager and, where
-// openbox is installed, with openbox.
+// openbox is installed, with openbox. Each X server picks a free display
+// itself; a platform that fails is reported and the others' figures kept.
+// Every figure comes with its range over the runs, and the table is printed
+// again as Markdown for the README. On X the X server's own CPU until the
+// start-up settles is counted too.
 //
 // Start-up has two ends: every note window mapped (Qt reports each visible
 // top-level window exposed: on X once the server has mapped it and sent
@@ -298,6 +302,14 @@ private:
     std::map<QWindow*, double> exposedAt_;
 };
 
+// Tells the parent that start-up has settled, so that it reads the X
+// server's CPU up to here.
+void saySettled()
+{
+    std::printf("settled\n");
+    std::fflush(stdout);
+}
+
 void print(const std::map<std::string, double>& figures)
 {
     for (const auto& [k, v] : figures)
@@ -322,6 +334,7 @@ int childVelko(const Case& c)
     f["mapped"] = mapped - t0;
     f["start"] = exposes.idleAt(kQuietMs, true) - t0;
     f["cpu"] = cpuMs();
+    saySettled();
     f["idle"] = idleCpuPerSecond();
     QPlainTextEdit* e = firstEdit();
     if (!e)
@@ -393,6 +406,7 @@ int childFloor(int argc, char** argv, const Case& c)
     f["mapped"] = mapped - t0;
     f["start"] = exposes.idleAt(kQuietMs, false) - t0;
     f["cpu"] = cpuMs();
+    saySettled();
     f["idle"] = idleCpuPerSecond();
     f["focused"] = focusedIdleCpuPerSecond(edits[0]);
     if (c.longLine) {
@@ -435,38 +449,71 @@ int childFloorExit(int argc, char** argv, const Case& c)
     return app.exec();
 }
 
+double processCpuMs(qint64 pid);
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? -1 : v[v.size() / 2];
 }
 
+// A figure over several runs: its median and range.
+struct Spread {
+    double median = -1, low = -1, high = -1;
+    std::string text(int decimals) const
+    {
+        if (median < 0)
+            return "-";
+        char buffer[96];
+        std::snprintf(buffer, sizeof buffer, "%.*f [%.*f-%.*f]", decimals, median, decimals, low, decimals, high);
+        return buffer;
+    }
+};
+
+Spread spread(const std::vector<double>& v)
+{
+    if (v.empty())
+        return {};
+    return {median(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())};
+}
+
 // A fresh X server, without a window manager or with openbox, for one
-// measurement.
+// measurement. Xvfb picks a free display itself (-displayfd), so that other
+// servers on the machine never stop the run.
 class XServer {
 public:
     XServer(const QString& xvfb, bool openbox)
     {
-        for (int n = 90; n < 190 && display_.isEmpty(); ++n) {
-            if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
-                continue;
-            process_.start(xvfb, {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-            process_.waitForStarted();
-            for (int wait = 0; wait < 100 && process_.state() == QProcess::Running; ++wait) {
-                if (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n))) {
-                    display_ = QString(":%1").arg(n);
-                    break;
-                }
-                QThread::msleep(20);
-            }
-            if (display_.isEmpty())
-                stop();
+        process_.start(xvfb, {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!process_.waitForStarted(5000)) {
+            why_ = "Xvfb does not start";
+            return;
         }
-        if (openbox && !display_.isEmpty() && !startOpenbox())
+        QByteArray number;
+        QElapsedTimer waited;
+        waited.start();
+        while (!number.contains('\n') && process_.state() == QProcess::Running && waited.elapsed() < 10000)
+            if (process_.waitForReadyRead(200))
+                number += process_.readAllStandardOutput();
+        bool ok = false;
+        const int n = number.trimmed().toInt(&ok);
+        if (!ok || process_.state() != QProcess::Running) {
+            why_ = "Xvfb could not start an X server: " + QString::fromLocal8Bit(process_.readAllStandardError()).trimmed();
+            stop();
+            return;
+        }
+        display_ = QString(":%1").arg(n);
+        if (openbox && !startOpenbox()) {
+            why_ = "openbox could not start on " + display_;
             display_.clear();
+        }
     }
     ~XServer() { stop(); }
     const QString& display() const { return display_; }
+    // Why there is no display, when there is none.
+    const QString& why() const { return why_; }
+    // The server's own CPU time so far, in ms.
+    double cpuMs() const { return processCpuMs(process_.processId()); }
 
 private:
     // Starts openbox and waits until it manages the screen.
@@ -501,7 +548,7 @@ private:
     }
     QProcess process_;
     QProcess wm_;
-    QString display_;
+    QString display_, why_;
 };
 
 QProcessEnvironment childEnvironment(const QString& platform, const QString& display)
@@ -598,14 +645,21 @@ int main(int argc, char** argv)
             platforms.push_back({"X+openbox", true, true});
     }
 
+    // A platform that fails is reported and left out of the later runs; the
+    // others' figures are kept.
+    std::map<std::string, std::string> failed;
+    auto fail = [&failed](const std::string& platform, const std::string& why) {
+        std::fprintf(stderr, "%s: %s\n", platform.c_str(), why.c_str());
+        failed.emplace(platform, why);
+    };
     // Every measurement on X gets an X server of its own, started afresh.
-    auto freshServer = [&xvfb](const Platform& platform, std::unique_ptr<XServer>& x) {
+    auto freshServer = [&](const Platform& platform, std::unique_ptr<XServer>& x) {
         x.reset();
         if (!platform.x)
             return true;
         x = std::make_unique<XServer>(xvfb, platform.openbox);
         if (x->display().isEmpty()) {
-            std::fprintf(stderr, "%s: no X server\n", platform.name.c_str());
+            fail(platform.name, "no X server: " + x->why().toStdString());
             return false;
         }
         return true;
@@ -631,33 +685,45 @@ int main(int argc, char** argv)
         for (const Platform& platform : platforms) {
             const QString qpa = platform.x ? "xcb" : "offscreen";
             for (const Case& c : kCases) {
-                if (!selected(c.name, caseNames))
+                if (!selected(c.name, caseNames) || failed.count(platform.name))
                     continue;
                 const std::string key = platform.name + " " + c.name;
-                for (int kind = 0; kind < 2; ++kind) {
+                for (int kind = 0; kind < 2 && !failed.count(platform.name); ++kind) {
                     // Start-up, typing, idle, save, memory.
                     std::unique_ptr<XServer> x;
                     if (!freshServer(platform, x))
-                        return 1;
+                        break;
                     writeNotesFile(dir.path() + "/velko.not", c);
                     QFile::remove(dir.path() + "/velko.ini");
                     QProcess child;
                     child.setWorkingDirectory(dir.path());
                     child.setProcessEnvironment(childEnvironment(qpa, x ? x->display() : QString()));
+                    const double serverCpu0 = x ? x->cpuMs() : 0;
                     child.start(self, {kind == 0 ? "--child-velko" : "--child-floor", c.name});
+                    // The X server's work for the start-up, until the child says it settled.
+                    QByteArray out;
+                    double serverCpu = -1;
+                    while (serverCpu < 0 && child.waitForReadyRead(600000)) {
+                        out += child.readAllStandardOutput();
+                        if (out.contains("settled\n"))
+                            serverCpu = x ? x->cpuMs() - serverCpu0 : 0;
+                    }
                     Figures f;
                     if (!child.waitForFinished(600000) || child.exitCode() != 0
-                        || !parseFigures(child.readAllStandardOutput(), f)) {
-                        std::fprintf(stderr, "%s %s failed: %s\n", key.c_str(), kind == 0 ? "velko" : "floor",
-                                     child.readAllStandardError().constData());
-                        return 1;
+                        || !parseFigures(out + child.readAllStandardOutput(), f)) {
+                        fail(platform.name, key + (kind == 0 ? " velko" : " floor") + " failed (status "
+                                                + std::to_string(child.exitCode()) + "): "
+                                                + child.readAllStandardError().toStdString());
+                        break;
                     }
+                    if (x)
+                        f["xcpu"] = serverCpu;
                     for (const auto& [k, v] : f)
                         figures[key][k][kind].push_back(v);
 
                     // Exit after SIGTERM, of the real program.
                     if (!freshServer(platform, x))
-                        return 1;
+                        break;
                     writeNotesFile(dir.path() + "/velko.not", c);
                     QProcess prog;
                     prog.setWorkingDirectory(dir.path());
@@ -668,11 +734,11 @@ int main(int argc, char** argv)
                         prog.start(self, {"--child-floor-exit", c.name});
                     const double ms = prog.waitForStarted() ? exitMs(prog, kind == 1) : -1;
                     if (ms < 0) {
-                        std::fprintf(stderr, "%s %s exit failed: %s\n", key.c_str(), kind == 0 ? "velko" : "floor",
-                                     prog.readAllStandardError().constData());
+                        fail(platform.name, key + (kind == 0 ? " velko" : " floor") + " exit failed: "
+                                                + prog.readAllStandardError().toStdString());
                         prog.kill();
                         prog.waitForFinished();
-                        return 1;
+                        break;
                     }
                     figures[key]["exit"][kind].push_back(ms);
                 }
@@ -684,6 +750,7 @@ int main(int argc, char** argv)
         {"mapped", "start until every window exposed (ms)"},
         {"start", "start until idle (ms)"},
         {"cpu", "CPU of that start (ms)"},
+        {"xcpu", "X server's CPU for that start (ms)"},
         {"memory", "peak memory (MiB)"},
         {"idle", "idle CPU, no note focused (ms/s)"},
         {"focused", "idle CPU, one note focused (ms/s)"},
@@ -692,26 +759,43 @@ int main(int argc, char** argv)
         {"save", "one save (ms)"},
         {"exit", "SIGTERM until the process is gone (ms)"},
     };
-    std::printf("median of %d runs; long lines are %d bytes\n", runs, kLongBytes);
     // "ratio" divides the medians; "paired" is the median of each run's own
     // ratio, Velko and its floor measured one after the other, which a
-    // machine whose speed drifts during the run disturbs less.
-    std::printf("%-22s %-40s %10s %10s %7s %7s\n", "platform and case", "", "velko", "floor", "ratio", "paired");
+    // machine whose speed drifts during the run disturbs less. Every figure
+    // comes with its range over the runs, [lowest-highest].
+    struct Row {
+        std::string key, label;
+        Spread velko, floor, paired;
+        double ratio;
+    };
+    std::vector<Row> rows;
     for (const Platform& platform : platforms)
         for (const Case& c : kCases) {
             const std::string key = platform.name + " " + c.name;
             for (const auto& [m, label] : metrics) {
                 auto it = figures[key].find(m);
-                if (it == figures[key].end())
+                if (it == figures[key].end() || it->second[0].empty() || it->second[1].empty())
                     continue;
-                const double v = median(it->second[0]), f = median(it->second[1]);
                 std::vector<double> paired;
                 for (size_t i = 0; i < std::min(it->second[0].size(), it->second[1].size()); ++i)
                     if (it->second[1][i] > 0)
                         paired.push_back(it->second[0][i] / it->second[1][i]);
-                std::printf("%-22s %-40s %10.1f %10.1f %7.2f %7.2f\n", key.c_str(), label, v, f, f > 0 ? v / f : 0.0,
-                            paired.empty() ? 0.0 : median(paired));
+                const Spread v = spread(it->second[0]), f = spread(it->second[1]);
+                rows.push_back({key, label, v, f, spread(paired), f.median > 0 ? v.median / f.median : 0.0});
             }
         }
-    return 0;
+    std::printf("median of %d runs [range]; long lines are %d bytes\n", runs, kLongBytes);
+    std::printf("%-22s %-40s %24s %24s %7s %20s\n", "platform and case", "", "velko", "floor", "ratio", "paired");
+    for (const Row& r : rows)
+        std::printf("%-22s %-40s %24s %24s %7.2f %20s\n", r.key.c_str(), r.label.c_str(), r.velko.text(1).c_str(),
+                    r.floor.text(1).c_str(), r.ratio, r.paired.text(2).c_str());
+    for (const auto& [platform, why] : failed)
+        std::printf("%s: not measured to the end: %s\n", platform.c_str(), why.c_str());
+
+    // The same table in Markdown, for the README.
+    std::printf("\n| platform and case | figure | Velko | floor | ratio | paired |\n|---|---|---|---|---|---|\n");
+    for (const Row& r : rows)
+        std::printf("| %s | %s | %s | %s | %.2f | %s |\n", r.key.c_str(), r.label.c_str(), r.velko.text(1).c_str(),
+                    r.floor.text(1).c_str(), r.ratio, r.paired.text(2).c_str());
+    return failed.empty() ? 0 : 1;
 }
