@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace pmfile {
 
@@ -48,5 +49,12 @@ std::string whyNotWritable(const std::string& name);
 
 // Removes temporaries of saves that were cut short (a minute old or more).
 void removeStaleTemporaries(const std::string& directory);
+
+// Calls changed(context, names) on the program's own thread when files in
+// the directory were written, renamed into it or out of it, or deleted,
+// once no further change came for settleMs; names are those files' names.
+// The watch lasts as long as the program. False where it cannot be set up.
+using WatchCallback = void (*)(void* context, const std::vector<std::string>& names);
+bool watchDirectory(const std::string& directory, WatchCallback changed, void* context, unsigned settleMs);
 
 }  // namespace pmfile
