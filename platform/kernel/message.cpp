@@ -1,6 +1,7 @@
 // Anchor block, message queue, sending and posting.
 #include "kernel/wincore.h"
 #include "kernel/presparamdrop.h"
+#include "kernel/trace.h"
 #include "x11/displaycheck.h"
 
 #include <QAbstractEventDispatcher>
@@ -114,6 +115,7 @@ BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (hwnd && !pmcore::find(hwnd))
         return FALSE;
+    qCDebug(pmtrace::messages, "post %#x to %u (%p, %p)", unsigned(msg), unsigned(hwnd), mp1, mp2);
     queue().push_back(QMSG{hwnd, msg, mp1, mp2, 0, {0, 0}});
     wake();
     return TRUE;
@@ -124,6 +126,8 @@ MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     WindowRecord* rec = pmcore::find(hwnd);
     if (!rec || !rec->proc)
         return nullptr;
+    qCDebug(pmtrace::messages, "send %#x to %u (%s) (%p, %p)", unsigned(msg), unsigned(hwnd),
+            rec->cls ? rec->cls->name.c_str() : "", mp1, mp2);
     return rec->proc(hwnd, msg, mp1, mp2);
 }
 
