@@ -3,8 +3,13 @@
 #include "controls/casefold.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace textsearch {
 
@@ -76,14 +81,14 @@ const char* searchBytes(std::string_view haystack, size_t from, std::string_view
         memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size()));
 }
 
-// The end of the stretch from byte: kStretch bytes on, moved on to the end
-// of the character it cuts, if any (at most 3 bytes further). Every byte
+// The end of the stretch of about length bytes from byte, moved on to the
+// end of the character it cuts, if any (at most 3 bytes further). Every byte
 // that is no continuation byte starts a character (but the LF of a CR LF
 // pair); a continuation byte belongs to the character of the lead byte
 // before it when that character reaches it, and is one of its own else.
-size_t stretchEnd(std::string_view text, size_t byte, textcodec::LineEnds ends)
+size_t stretchEnd(std::string_view text, size_t byte, textcodec::LineEnds ends, size_t length = kStretch)
 {
-    size_t end = std::min(byte + kStretch, text.size());
+    size_t end = std::min(byte + length, text.size());
     if (end == text.size())
         return end;
     auto continuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
@@ -97,6 +102,90 @@ size_t stretchEnd(std::string_view text, size_t byte, textcodec::LineEnds ends)
     if (ends == textcodec::LineEnds::CrLf && end < text.size() && text[end] == '\n' && text[end - 1] == '\r')
         ++end;
     return end;
+}
+
+bool isAscii(const char* p, size_t n)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    __m128i any = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (_mm_movemask_epi8(any))
+        return false;
+#endif
+    for (; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    return true;
+}
+
+unsigned char lowerAscii(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
+
+// The bits that fold away when a text byte is compared with a folded key
+// byte: the case bit for letters, nothing for the other bytes.
+unsigned char foldMask(unsigned char k) { return k >= 'a' && k <= 'z' ? 0x20 : 0; }
+
+// Raw bytes a match of key.size() folded bytes may span: no character's
+// folding is less than a third of its bytes (the Kelvin sign, three bytes,
+// folds to "k").
+size_t spanFor(size_t keySize) { return 3 * keySize + 4; }
+
+// Whether key is the start of the folding of the text from byte on.
+bool foldedStartsWith(std::string_view text, size_t byte, std::string_view key, textcodec::LineEnds ends)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data() + byte);
+    const size_t left = text.size() - byte;
+    // Plain ASCII folds byte by byte.
+    size_t i = 0;
+    for (; i < key.size() && i < left && p[i] < 0x80; ++i)
+        if (lowerAscii(p[i]) != static_cast<unsigned char>(key[i]))
+            return false;
+    if (i == key.size())
+        return true;
+    if (i == left)
+        return false;
+    const size_t end = stretchEnd(text, byte + i, ends, spanFor(key.size() - i));
+    std::unique_ptr<char[]> folded(new char[casefold::kGrowth * (end - byte - i) + 8]);
+    const size_t n = casefold::foldInto(text.data() + byte + i, end - byte - i, ends, folded.get());
+    return n >= key.size() - i && std::memcmp(folded.get(), key.data() + i, key.size() - i) == 0;
+}
+
+// Offsets in [from, to) of an ASCII stretch where the key may start: the
+// first two bytes match it, case folded; calls found(offset) for each in
+// order until it returns true.
+template <class Found>
+bool scanAscii(std::string_view text, size_t from, size_t to, std::string_view key, Found found)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto k0 = static_cast<unsigned char>(key[0]);
+    const unsigned char m0 = foldMask(k0);
+    const bool two = key.size() > 1;
+    const auto k1 = two ? static_cast<unsigned char>(key[1]) : 0;
+    const unsigned char m1 = two ? foldMask(k1) : 0;
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i v0 = _mm_set1_epi8(static_cast<char>(k0)), mask0 = _mm_set1_epi8(static_cast<char>(m0));
+    const __m128i v1 = _mm_set1_epi8(static_cast<char>(k1)), mask1 = _mm_set1_epi8(static_cast<char>(m1));
+    for (; i + 17 <= text.size() && i + 16 <= to; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, mask0), v0));
+        if (two && hits) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+            hits &= _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(b, mask1), v1));
+        }
+        while (hits) {
+            const int bit = __builtin_ctz(static_cast<unsigned>(hits));
+            if (found(i + static_cast<size_t>(bit)))
+                return true;
+            hits &= hits - 1;
+        }
+    }
+#endif
+    for (; i < to; ++i)
+        if ((p[i] | m0) == k0 && (!two || (i + 1 < text.size() && (p[i + 1] | m1) == k1)) && found(i))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -137,35 +226,53 @@ Match findFolded(std::string_view text, Place from, std::string_view needle, tex
     casefold::foldText(needle, ends, key);
     if (key.empty() || from.byte >= text.size())
         return {};
-    // The buffer holds the folding of one stretch, after the last
-    // key.size() - 1 folded bytes of the stretch before it, so that a match
-    // across the seam is found too. Folded offsets count from `from`.
-    const size_t carryMax = key.size() - 1;
-    // Not cleared: only what was written is read.
-    std::unique_ptr<char[]> buffer(new char[carryMax + casefold::kGrowth * (kStretch + 8)]);
-    size_t filled = 0;          // bytes in the buffer
-    size_t bufferStart = 0;     // folded offset of buffer[0]
+    const bool asciiKey = isAscii(key.data(), key.size());
+    // Each stretch looks for the matches that start in it, reading on past
+    // its end as far as a match may reach. Folded offsets count from `from`.
+    const size_t reach = spanFor(key.size());
+    std::unique_ptr<char[]> buffer;
+    size_t foldedStart = 0;     // folded offset of the stretch's first byte
     Walker w{text, ends, from.byte, from.position, 0};
+    Match match;
+    // A byte match at folded offset c counts where it covers whole characters.
+    auto accept = [&](size_t c) {
+        w.advanceFoldedTo(c);
+        if (w.folded != c)
+            return false;
+        Walker endOfMatch = w;
+        endOfMatch.advanceFoldedTo(c + key.size());
+        if (endOfMatch.folded != c + key.size())
+            return false;
+        match = {w.position, endOfMatch.position - w.position};
+        return true;
+    };
     for (size_t byte = from.byte; byte < text.size();) {
         const size_t end = stretchEnd(text, byte, ends);
-        const size_t carry = std::min(filled, carryMax);
-        std::memmove(buffer.get(), buffer.get() + filled - carry, carry);
-        bufferStart += filled - carry;
-        filled = carry + casefold::foldInto(text.data() + byte, end - byte, ends, buffer.get() + carry);
-        const std::string_view folded(buffer.get(), filled);
-        for (size_t at = 0;;) {
-            const char* hit = searchBytes(folded, at, key);
-            if (!hit)
-                break;
-            const size_t c = bufferStart + static_cast<size_t>(hit - buffer.get());
-            w.advanceFoldedTo(c);
-            if (w.folded == c) {
-                Walker endOfMatch = w;
-                endOfMatch.advanceFoldedTo(c + key.size());
-                if (endOfMatch.folded == c + key.size())
-                    return {w.position, endOfMatch.position - w.position};
+        if (asciiKey && isAscii(text.data() + byte, end - byte)) {
+            // ASCII folds byte by byte: no folded copy, only the places where
+            // the key's first bytes are.
+            if (scanAscii(text, byte, end, key, [&](size_t at) {
+                    return foldedStartsWith(text, at, key, ends) && accept(foldedStart + (at - byte));
+                }))
+                return match;
+            foldedStart += end - byte;
+        } else {
+            const size_t beyond = stretchEnd(text, end, ends, reach);
+            if (!buffer)
+                buffer.reset(new char[casefold::kGrowth * (kStretch + reach + 8) + 8]);
+            const size_t own = casefold::foldInto(text.data() + byte, end - byte, ends, buffer.get());
+            const size_t filled = own + casefold::foldInto(text.data() + end, beyond - end, ends, buffer.get() + own);
+            const std::string_view folded(buffer.get(), filled);
+            for (size_t at = 0;;) {
+                const char* hit = searchBytes(folded, at, key);
+                const size_t h = hit ? static_cast<size_t>(hit - buffer.get()) : own;
+                if (h >= own)
+                    break;
+                if (accept(foldedStart + h))
+                    return match;
+                at = h + 1;
             }
-            at = static_cast<size_t>(hit - buffer.get()) + 1;
+            foldedStart += own;
         }
         byte = end;
     }
