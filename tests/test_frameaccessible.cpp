@@ -173,10 +173,17 @@ TEST_F(FrameAccessibleTest, PressingMinimizeAndMaximizeDoesWhatAClickDoes)
     ASSERT_TRUE(waitFor([&] { return state(frame) == 0; }));
     EXPECT_NE(find(frame, QAccessible::Button, "Maximize"), nullptr);
 
-    press(find(frame, QAccessible::Button, "Minimize"));
+    QAccessibleInterface* maximize = find(frame, QAccessible::Button, "Maximize");
+    QAccessibleInterface* minimize = find(frame, QAccessible::Button, "Minimize");
+    press(minimize);
     ASSERT_TRUE(waitFor([&] { return state(frame) == SWP_MINIMIZE; }));
     EXPECT_NE(pmframe::minimizedIcon(frame), nullptr);
     EXPECT_FALSE(pmcore::widgetOf(frame)->isVisible());
+    // While the frame is its icon, its buttons are not shown and cannot be pressed.
+    EXPECT_TRUE(minimize->state().invisible);
+    press(maximize);
+    QApplication::processEvents();
+    EXPECT_EQ(state(frame), SWP_MINIMIZE);
 }
 
 TEST_F(FrameAccessibleTest, PressingTheSystemMenuButtonOpensTheSystemMenu)

@@ -49,7 +49,8 @@ bool controlShown(HWND frame, FrameControl control)
     WindowRecord* f = pmcore::find(frame);
     HWND hwnd = controlWindow(frame, control);
     WindowRecord* rec = pmcore::find(hwnd);
-    return f && rec && !f->minimized && rec->parent == frame && WinIsWindowVisible(hwnd);
+    // A detached control's parent is the object window, never visible.
+    return f && rec && !f->minimized && WinIsWindowVisible(hwnd);
 }
 
 QString controlName(HWND frame, FrameControl control)
@@ -97,9 +98,9 @@ QStringList controlActionNames(FrameControl control)
 
 void pressControl(HWND frame, FrameControl control)
 {
-    if (controlActionNames(control).isEmpty() || !controlShown(frame, control))
-        return;
     WindowRecord* f = pmcore::find(frame);
+    if (!f || controlActionNames(control).isEmpty())
+        return;
     // The button says what it does when pressed: the maximize button restores
     // while the frame is maximized.
     USHORT command = 0;
@@ -109,6 +110,7 @@ void pressControl(HWND frame, FrameControl control)
         command = f->maximized ? SC_RESTORE : SC_MAXIMIZE;
     QPoint menuAt = controlScreenRect(frame, control).bottomLeft() + QPoint(0, 1);
     QTimer::singleShot(0, QCoreApplication::instance(), [frame, control, command, menuAt] {
+        // A control that is not shown cannot be clicked, nor pressed.
         if (!controlShown(frame, control))
             return;
         if (command) {
