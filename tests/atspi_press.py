@@ -68,6 +68,8 @@ def main():
     p.add_argument("--action", help="the action to perform, e.g. Press")
     p.add_argument("--absent", action="store_true", help="succeed when there is no such object")
     p.add_argument("--timeout", type=float, default=20)
+    p.add_argument("--call-timeout", type=float, default=0,
+                   help="seconds the action's call may take before it counts as failed (0: the bus's own)")
     args = p.parse_args()
 
     role = getattr(pyatspi, "ROLE_" + args.role.upper())
@@ -110,6 +112,8 @@ def main():
     if args.action not in names:
         print("%r has no action %r, only %s" % (args.name, args.action, names))
         sys.exit(1)
+    if args.call_timeout:
+        pyatspi.setTimeout(int(args.call_timeout * 1000), int(args.call_timeout * 1000))
     if not action.doAction(names.index(args.action)):
         print("%r refused %r" % (args.name, args.action))
         sys.exit(1)

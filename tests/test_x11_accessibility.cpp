@@ -128,6 +128,20 @@ TEST_F(X11Accessibility, MaximizeSaysRestoreOnceItHasMaximized)
     EXPECT_EQ(atspi("^Note #1$", "push_button", "Maximize", {}), 0) << output_.toStdString();
 }
 
+// The system menu opens as after a click, and the screen reader's request
+// has its answer at once, not only once the menu closes.
+TEST_F(X11Accessibility, TheSystemMenuButtonsPressOpensTheSystemMenu)
+{
+    startNotes();
+    int rc = atspi("^Note #1$", "push_button", "System menu", {"--action", "Press", "--call-timeout", "5"});
+    if (rc == 77)
+        GTEST_SKIP() << "AT-SPI: " << output_.toStdString();
+    ASSERT_EQ(rc, 0) << output_.toStdString();
+    ASSERT_TRUE(waitForMenus(1));
+    key("Escape");
+    EXPECT_TRUE(waitForMenus(0));
+}
+
 // The note without a title bar shows no controls, and a screen reader finds none.
 TEST_F(X11Accessibility, ANoteWithoutItsTitleBarExposesNoControls)
 {

@@ -32,8 +32,6 @@ void ControlWidgetAccessible::doAction(const QString& name)
 
 QStringList ControlWidgetAccessible::keyBindingsForAction(const QString& name) const
 {
-    // The frame opens its system menu on Alt+Space from anywhere inside it.
-    if (control_ == pmframe::FrameControl::SystemMenu && actionNames().contains(name))
-        return {QStringLiteral("Alt+Space")};
-    return {};
+    QString key = pmframe::controlKeyBinding(control_);
+    return !key.isEmpty() && actionNames().contains(name) ? QStringList{key} : QStringList{};
 }

@@ -96,6 +96,12 @@ QStringList controlActionNames(FrameControl control)
     }
 }
 
+QString controlKeyBinding(FrameControl control)
+{
+    // The frame opens its system menu on Alt+Space (framewidget.cpp).
+    return control == FrameControl::SystemMenu ? QStringLiteral("Alt+Space") : QString();
+}
+
 void pressControl(HWND frame, FrameControl control)
 {
     WindowRecord* f = pmcore::find(frame);

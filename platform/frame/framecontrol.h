@@ -26,6 +26,8 @@ QRect controlScreenRect(HWND frame, FrameControl control);
 // The actions an assistive tool may ask of the control, as of a Qt button:
 // press (the system menu's also "show menu"); the title bar has none.
 QStringList controlActionNames(FrameControl control);
+// The key that does the same from anywhere in the frame, or "".
+QString controlKeyBinding(FrameControl control);
 // What a click on the control does, done from the event loop: an assistive
 // tool's request returns before a menu opened by it runs its own loop.
 void pressControl(HWND frame, FrameControl control);

@@ -57,3 +57,9 @@ void FrameControlAccessible::doAction(const QString& name)
     if (actionNames().contains(name))
         pmframe::pressControl(frame_, control_);
 }
+
+QStringList FrameControlAccessible::keyBindingsForAction(const QString& name) const
+{
+    QString key = pmframe::controlKeyBinding(control_);
+    return !key.isEmpty() && actionNames().contains(name) ? QStringList{key} : QStringList{};
+}

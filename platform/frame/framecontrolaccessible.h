@@ -34,7 +34,7 @@ public:
 
     QStringList actionNames() const override;
     void doAction(const QString& name) override;
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+    QStringList keyBindingsForAction(const QString& name) const override;
 
 private:
     QPointer<QObject> parentObject_;
