@@ -108,9 +108,23 @@ TEST_F(X11Accessibility, TheMinimizeButtonIsFoundByRoleAndNameAndItsPressMinimiz
         GTEST_SKIP() << "AT-SPI: " << output_.toStdString();
     ASSERT_EQ(rc, 0) << output_.toStdString();
     EXPECT_TRUE(waitFor([&] { return !icon("^Note #1$").isEmpty(); })) << "no icon";
-    EXPECT_TRUE(waitForNoWindow("^Note #1$") || frame("^Note #1$").isEmpty()) << "the frame is still mapped";
+    // The icon bears the note's title too: the frame is told apart by its size.
+    EXPECT_TRUE(waitFor([&] { return frame("^Note #1$").isEmpty(); })) << "the frame is still mapped";
     // The other note is left as it was.
     EXPECT_FALSE(frame("^Note #2$").isEmpty());
+    // The program ends as usual with the screen reader's objects in place.
+    stopVelko();
+}
+
+TEST_F(X11Accessibility, TheProgramEndsCleanlyAfterAScreenReaderWalkedItsFrames)
+{
+    startNotes();
+    int rc = atspi("^Velko$", "push_button", "System menu", {});
+    if (rc == 77)
+        GTEST_SKIP() << "AT-SPI: " << output_.toStdString();
+    ASSERT_EQ(rc, 0) << output_.toStdString();
+    ASSERT_EQ(atspi("^Note #1$", "push_button", "Maximize", {}), 0) << output_.toStdString();
+    stopVelko();
 }
 
 TEST_F(X11Accessibility, MaximizeSaysRestoreOnceItHasMaximized)
