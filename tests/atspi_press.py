@@ -59,6 +59,44 @@ def application(pid):
     return None
 
 
+def act_and_listen(action, index, args):
+    """Performs the action once the program knows a tool listens to name
+    changes, and waits for the announcement of the new name."""
+    from gi.repository import GLib
+    heard = []
+
+    def on_name(event):
+        # Qt sends the object, not the name, along: the name is asked of it.
+        try:
+            name = event.source.name
+        except Exception:
+            name = None
+        print("name change: %r (%r)" % (name, event.any_data))
+        if args.expect_name_event in (name, str(event.any_data)):
+            heard.append(event)
+            pyatspi.Registry.stop()
+
+    def act():
+        if not action.doAction(index):
+            print("%r refused %r" % (args.name, args.action))
+            pyatspi.Registry.stop()
+        return False
+
+    def give_up():
+        pyatspi.Registry.stop()
+        return False
+
+    pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
+    GLib.timeout_add(1000, act)
+    GLib.timeout_add(int(args.timeout * 1000), give_up)
+    pyatspi.Registry.start()
+    if not heard:
+        print("no announcement of the name %r" % args.expect_name_event)
+        return False
+    print("announced: %r" % args.expect_name_event)
+    return True
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--pid", type=int, required=True)
@@ -67,6 +105,8 @@ def main():
     p.add_argument("--name", required=True)
     p.add_argument("--action", help="the action to perform, e.g. Press")
     p.add_argument("--absent", action="store_true", help="succeed when there is no such object")
+    p.add_argument("--expect-name-event", metavar="NAME",
+                   help="after the action, wait for the program to announce that an object is now named NAME")
     p.add_argument("--timeout", type=float, default=20)
     p.add_argument("--call-timeout", type=float, default=0,
                    help="seconds the action's call may take before it counts as failed (0: the bus's own)")
@@ -114,6 +154,8 @@ def main():
         sys.exit(1)
     if args.call_timeout:
         pyatspi.setTimeout(int(args.call_timeout * 1000), int(args.call_timeout * 1000))
+    if args.expect_name_event:
+        sys.exit(0 if act_and_listen(action, names.index(args.action), args) else 1)
     if not action.doAction(names.index(args.action)):
         print("%r refused %r" % (args.name, args.action))
         sys.exit(1)

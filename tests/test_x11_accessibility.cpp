@@ -131,7 +131,8 @@ TEST_F(X11Accessibility, MaximizeSaysRestoreOnceItHasMaximized)
 {
     startNotes();
     QRect before = geometry(frame("^Note #1$"));
-    int rc = atspi("^Note #1$", "push_button", "Maximize", {"--action", "Press"});
+    // The screen reader hears the new name without asking for it.
+    int rc = atspi("^Note #1$", "push_button", "Maximize", {"--action", "Press", "--expect-name-event", "Restore"});
     if (rc == 77)
         GTEST_SKIP() << "AT-SPI: " << output_.toStdString();
     ASSERT_EQ(rc, 0) << output_.toStdString();
