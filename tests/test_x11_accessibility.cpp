@@ -30,8 +30,10 @@ protected:
         // A session bus of the test's own, where the AT-SPI bus is found.
         bus_ = std::make_unique<QProcess>();
         bus_->start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-        if (!bus_->waitForStarted(5000) || !waitFor([&] { return bus_->canReadLine() || !bus_->waitForReadyRead(100); }, 5000)
-            || !bus_->canReadLine())
+        bool started = bus_->waitForStarted(5000);
+        for (int i = 0; started && i < 50 && !bus_->canReadLine(); ++i)
+            bus_->waitForReadyRead(100);
+        if (!started || !bus_->canReadLine())
             GTEST_SKIP() << "no session bus: dbus-daemon does not start";
         QString address = QString::fromUtf8(bus_->readLine()).trimmed();
         env_.insert("DBUS_SESSION_BUS_ADDRESS", address);
@@ -42,8 +44,9 @@ protected:
         launcher_->start(busLauncher, {"--launch-immediately"});
         if (!launcher_->waitForStarted(5000))
             GTEST_SKIP() << "the AT-SPI bus launcher does not start";
-        if (!waitFor([&] { return !run("dbus-send", {"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                                                      "org.a11y.Bus.GetAddress"}).isEmpty(); }))
+        const QStringList getAddress{"--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                                     "org.a11y.Bus.GetAddress"};
+        if (!waitFor([&] { return !run("dbus-send", getAddress).isEmpty(); }))
             GTEST_SKIP() << "the AT-SPI bus does not answer";
     }
 
