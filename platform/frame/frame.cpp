@@ -2,6 +2,7 @@
 // minimizing, maximizing and restoring on behalf of the window core.
 #include "frame/acceltable.h"
 #include "frame/frame.h"
+#include "frame/frameaccessibility.h"
 #include "frame/framefocus.h"
 #include "frame/framewidget.h"
 #include "frame/icon.h"
@@ -300,6 +301,7 @@ void setFrameState(WindowRecord& rec, ULONG fl, LONG, LONG, LONG, LONG)
         restore(rec);
     if (WindowRecord* r = pmcore::find(hwnd))
         repaintDecorations(*r);
+    pmframe::controlNamesChanged(hwnd);
 }
 
 // ---- the other hooks ------------------------------------------------------------
@@ -311,6 +313,7 @@ void frameTextChanged(WindowRecord& rec)
         if (FrameState* st = stateOf(rec); st && pmcore::find(st->titleBar))
             WinSetWindowText(st->titleBar, rec.text.c_str());
         applyWindowTitles(rec);
+        pmframe::controlNamesChanged(rec.hwnd);
         return;
     }
     if (rec.cls && rec.cls->name == WC_TITLEBAR)
@@ -554,6 +557,7 @@ void registerFrame()
     SysMenuButton::registerClass();
     pmframe::watchFocus();
     MinMaxButtons::registerClass();
+    pmframe::installAccessibility();
 
     pmcore::FrameHooks& hooks = pmcore::frameHooks();
     hooks.setState = setFrameState;

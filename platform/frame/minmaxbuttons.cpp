@@ -65,17 +65,27 @@ HWND MinMaxButtons::frame() const
     return rec ? rec->owner : 0;
 }
 
-QRect MinMaxButtons::buttonRect(Button b) const
+bool MinMaxButtons::hasButton(HWND hwnd, Button b)
 {
-    MinMaxState* st = minMaxState(hwnd_);
-    int n = buttonCount(hwnd_);
-    if (!st || n == 0 || b == Button::None)
-        return {};
-    int w = width() / n;
-    if (b == Button::Minimize)
-        return st->minimize ? QRect(0, 0, w, height()) : QRect();
-    return st->maximize ? QRect(st->minimize ? w : 0, 0, w, height()) : QRect();
+    MinMaxState* st = minMaxState(hwnd);
+    if (!st)
+        return false;
+    return b == Button::Minimize ? st->minimize : b == Button::Maximize && st->maximize;
 }
+
+QRect MinMaxButtons::buttonRect(HWND hwnd, Button b, QSize size)
+{
+    MinMaxState* st = minMaxState(hwnd);
+    int n = buttonCount(hwnd);
+    if (!st || n == 0 || !hasButton(hwnd, b))
+        return {};
+    int w = size.width() / n;
+    if (b == Button::Minimize)
+        return QRect(0, 0, w, size.height());
+    return QRect(st->minimize ? w : 0, 0, w, size.height());
+}
+
+QRect MinMaxButtons::buttonRect(Button b) const { return buttonRect(hwnd_, b, size()); }
 
 MinMaxButtons::Button MinMaxButtons::buttonAt(const QPoint& pos) const
 {

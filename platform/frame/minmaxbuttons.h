@@ -13,9 +13,15 @@ public:
     MinMaxButtons(HWND hwnd, QWidget* parent);
 
     static void registerClass();
+    HWND hwnd() const { return hwnd_; }
     static PCSZ className();
     // The number of buttons the control shows; the frame gives each a square.
     static int buttonCount(HWND hwnd);
+
+    enum class Button { None, Minimize, Maximize };
+    static bool hasButton(HWND hwnd, Button b);
+    // Where the button lies in a control of that size; empty where it has none.
+    static QRect buttonRect(HWND hwnd, Button b, QSize size);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -23,7 +29,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    enum class Button { None, Minimize, Maximize };
     Button buttonAt(const QPoint& pos) const;
     QRect buttonRect(Button b) const;
     void drawButton(QPainter& p, Button b);

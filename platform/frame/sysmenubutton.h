@@ -14,6 +14,7 @@ public:
     SysMenuButton(HWND hwnd, QWidget* parent);
 
     static void registerClass();
+    HWND hwnd() const { return hwnd_; }
     static PCSZ className();
 
     // The system menu of a frame in its current state: Restore, Move, Size,

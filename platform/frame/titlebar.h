@@ -14,6 +14,7 @@ public:
     TitleBar(HWND hwnd, QWidget* parent);
 
     static void registerClass();
+    HWND hwnd() const { return hwnd_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
