@@ -60,6 +60,10 @@ QString XSession::start(const Options& options)
     env_.insert("DISPLAY", display_);
     env_.remove("QT_QPA_PLATFORM");
     env_.remove("WAYLAND_DISPLAY");
+    // A session bus of the session's own, as a desktop has (xfwm4 will not
+    // start without one), that ends with it: left without one, libdbus would
+    // start a bus for every program on the display that outlives the test.
+    env_.insert("DBUS_SESSION_BUS_ADDRESS", startBus());
     if (!options.windowManager)
         return {};
     wm_ = std::make_unique<QProcess>();
@@ -74,9 +78,26 @@ QString XSession::start(const Options& options)
     return {};
 }
 
+QString XSession::startBus()
+{
+    const QString none = "unix:path=/nonexistent/velko-test-no-bus";
+    if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
+        return none;
+    bus_ = std::make_unique<QProcess>();
+    bus_->start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+    QByteArray address;
+    QDeadlineTimer deadline(5000);
+    while (!address.contains('\n') && bus_->waitForReadyRead(200) && !deadline.hasExpired())
+        address += bus_->readAllStandardOutput();
+    if (!address.contains('\n'))
+        address += bus_->readAllStandardOutput();
+    address = address.trimmed();
+    return address.isEmpty() ? none : QString::fromUtf8(address);
+}
+
 void XSession::stop()
 {
-    for (auto* p : {wm_.get(), xvfb_.get()})
+    for (auto* p : {wm_.get(), xvfb_.get(), bus_.get()})
         if (p && p->state() != QProcess::NotRunning) {
             p->terminate();
             if (!p->waitForFinished(5000))

@@ -46,9 +46,13 @@ public:
     QString run(const QString& program, const QStringList& args) const;
 
 private:
+    // Starts the session's own bus; returns its address (one that leads
+    // nowhere where no bus can start).
+    QString startBus();
+
     QString display_;
     QProcessEnvironment env_;
-    std::unique_ptr<QProcess> xvfb_, wm_;
+    std::unique_ptr<QProcess> xvfb_, wm_, bus_;
 };
 
 // The half of a test that runs this test program again inside an X server
