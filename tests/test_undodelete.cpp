@@ -29,6 +29,7 @@
 #include <functional>
 #include <set>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -323,6 +324,27 @@ TEST_F(UndoDeleteTest, TheDeletedNotesAreWrittenBeforeTheNotesFile)
     EXPECT_EQ(deletions().size(), 1u);
 }
 
+// The autosave keeps a deletion too, even where the notes file would come
+// out as it was (the note deleted was the last one in it).
+TEST_F(UndoDeleteTest, TheAutosaveKeepsADeletion)
+{
+    startWithFourNotes();
+    ASSERT_TRUE(store()->saveAll());
+    closeRequest(byText("three"));
+    store()->autosave();
+    auto d = deletions();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].records[0], noteRecord(3, look(3), "three"));
+    EXPECT_FALSE(readFile("velko.not").contains("three"));
+    // Brought back, it leaves that file at the next autosave.
+    ctrlZ();
+    closeAndDelete(byText("zero"));
+    store()->autosave();
+    d = deletions();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].records[0], noteRecord(0, look(0), "zero"));
+}
+
 TEST_F(UndoDeleteTest, OnlyTheMainWindowHasCtrlZ)
 {
     startWithFourNotes();
@@ -505,6 +527,40 @@ struct DamageCase {
     const char* what;
     QByteArray tail;        // after the signature and one whole deletion
     bool signatureToo;      // the signature itself is damaged
+    const char* told;       // what the message says is wrong
+};
+
+// Bounds the address space for as long as it lives, where no sanitizer
+// reserves it: an allocation the size of a hostile length fails.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(rlim_t extra)
+    {
+#if !defined(__SANITIZE_ADDRESS__) && !(defined(__has_feature) && __has_feature(address_sanitizer))
+        getrlimit(RLIMIT_AS, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = currentSize() + extra;
+        active_ = setrlimit(RLIMIT_AS, &low) == 0;
+#else
+        (void)extra;
+#endif
+    }
+    ~AddressSpaceLimit()
+    {
+        if (active_)
+            setrlimit(RLIMIT_AS, &saved_);
+    }
+
+private:
+    static rlim_t currentSize()
+    {
+        QFile f("/proc/self/statm");
+        if (!f.open(QIODevice::ReadOnly))
+            return RLIM_INFINITY / 2;
+        return rlim_t(f.readAll().split(' ').value(0).toULongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
+    }
+    rlimit saved_{};
+    bool active_ = false;
 };
 
 TEST_F(UndoDeleteTest, ADamagedFileIsKeptAsACopyAndTheUserTold)
@@ -530,14 +586,18 @@ TEST_F(UndoDeleteTest, ADamagedFileIsKeptAsACopyAndTheUserTold)
     QByteArray shortText = noteRecord(6, look(0), "twelve bytes");
     shortText.chop(4);   // its text length says more than it holds
     const DamageCase cases[] = {
-        {"not a file of deleted notes", "", true},
-        {"ends inside a deletion's header", header(t, 1).left(5), false},
-        {"ends inside a record", header(t, 1) + u32(uint32_t(other.size())) + other.left(30), false},
-        {"a record longer than the file (hostile)", header(t, 1) + u32(0xFFFFFFFFu) + other, false},
-        {"a deletion of no notes", header(t, 0) + u32(uint32_t(other.size())) + other, false},
-        {"a deletion of more notes than a store holds", header(t, 513) + u32(uint32_t(other.size())) + other, false},
-        {"a record whose lengths do not add up", header(t, 1) + u32(uint32_t(shortText.size())) + shortText, false},
-        {"a slot beyond the store", header(t, 1) + u32(uint32_t(other.size()), 512) + other, false},
+        {"not a file of deleted notes", "", true, "is not a file of deleted notes"},
+        {"ends inside a deletion's header", header(t, 1).left(5), false, "ends inside a deletion"},
+        {"ends inside a record", header(t, 1) + u32(uint32_t(other.size())) + other.left(30), false,
+         "ends inside a deletion"},
+        {"a record longer than the file (hostile)", header(t, 1) + u32(0xFFFFFFFFu) + other, false,
+         "ends inside a deletion"},
+        {"a deletion of no notes", header(t, 0) + u32(uint32_t(other.size())) + other, false, "is damaged"},
+        {"a deletion of more notes than a store holds", header(t, 513) + u32(uint32_t(other.size())) + other, false,
+         "is damaged"},
+        {"a record whose lengths do not add up", header(t, 1) + u32(uint32_t(shortText.size())) + shortText, false,
+         "is damaged"},
+        {"a slot beyond the store", header(t, 1) + u32(uint32_t(other.size()), 512) + other, false, "is damaged"},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -551,7 +611,11 @@ TEST_F(UndoDeleteTest, ADamagedFileIsKeptAsACopyAndTheUserTold)
             bytes[3] = 'X';
         writeDeletedFile(bytes);
         writeFile("velko.not", notesFile(1, [](int) { return QByteArray("live"); }));
-        start();
+        {
+            // Nothing near a hostile length is allocated.
+            AddressSpaceLimit limit(rlim_t(1) << 30);
+            start();
+        }
 
         const QStringList copies = stateFiles("*.deleted.damaged-*");
         ASSERT_EQ(copies.size(), 1) << boxesSeen();
@@ -561,6 +625,7 @@ TEST_F(UndoDeleteTest, ADamagedFileIsKeptAsACopyAndTheUserTold)
                                                       + "/velko/" + copies[0].toStdString() + "\""),
                   std::string::npos)
             << boxesSeen();
+        EXPECT_NE(pmauto::messageBoxes()[0].text.find(c.told), std::string::npos) << boxesSeen();
         QFile copy(stateDir_.path() + "/velko/" + copies[0]);
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), bytes);
