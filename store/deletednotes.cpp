@@ -113,12 +113,10 @@ void DeletedNotes::load(const std::string& name)
     std::string target = pmfile::resolve(path);
     pmfile::removeStaleTemporaries(pmfile::directoryOf(target));
     struct stat st;
-    if (stat(target.c_str(), &st) != 0) {
-        // No such file, or no folder for it yet: no deletions.
-        if (errno != ENOENT && errno != ENOTDIR)
-            keepDamagedCopy("cannot be read");
+    // No such file, no folder for it yet, or a folder out of reach: no
+    // deletions to read; a write that fails there is told when it happens.
+    if (stat(target.c_str(), &st) != 0)
         return;
-    }
     if (!S_ISREG(st.st_mode)) {
         problem = "is not a regular file";
         notRegular = protect = true;
