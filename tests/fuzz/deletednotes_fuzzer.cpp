@@ -25,6 +25,10 @@
 namespace {
 
 std::string deletedFile;
+std::string workDir;
+
+// The run's directory goes with the run.
+void removeWorkDir() { QDir(QString::fromStdString(workDir)).removeRecursively(); }
 
 }  // namespace
 
@@ -39,6 +43,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         dir = mkdtemp(tmp);
     if (!dir || chdir(dir) != 0)
         std::abort();
+    workDir = dir;
+    std::atexit(removeWorkDir);
     setenv("XDG_STATE_HOME", dir, 1);
     deletedFile = pmstate::fileFor(dir, "deleted");
     std::string error;
