@@ -75,6 +75,9 @@ void NoteListWindow::dispatchCommand(USHORT command)
     case CMD_SEL_SHOW: case CMD_SEL_HIDE: case CMD_SEL_CLOSEDELETE:
         forSelected(command);
         break;
+    case CMD_UNDODELETE:
+        store->undoDeletion();
+        break;
     default:
         break;
     }
@@ -127,6 +130,9 @@ ULONG NoteListWindow::forSelected(USHORT command)
             return 0;
         }
     }
+    // Every note closed here is one deletion, which comes back whole.
+    if (command == CMD_SEL_CLOSEDELETE)
+        store->beginDeletion();
     while (i != LIT_NONE) {
         auto* note = static_cast<Note*>(
             PVOIDFROMMR(WinSendMsg(listBox, LM_QUERYITEMHANDLE, MPFROMSHORT(static_cast<USHORT>(i)), nullptr)));
@@ -142,8 +148,9 @@ ULONG NoteListWindow::forSelected(USHORT command)
             WinSetWindowPos(w->frame, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE | SWP_SHOW);
             break;
         case CMD_SEL_CLOSEDELETE:
-            store->deleteNote(note);
-            --i;
+            // A note that could not be kept stays, and the search goes on past it.
+            if (store->deleteNote(note))
+                --i;
             break;
         case CMD_TITLEBAR_ON:
             w->setTitleBarHidden(FALSE);
@@ -188,6 +195,8 @@ ULONG NoteListWindow::forSelected(USHORT command)
         }
         i = i < 0 ? querySelection(listBox, LIT_FIRST) : querySelection(listBox, static_cast<SHORT>(i));
     }
+    if (command == CMD_SEL_CLOSEDELETE)
+        store->endDeletion();
     if (target)
         store->outputDialog->closeTarget(target);
     WinSetPointer(HWND_DESKTOP, saved);

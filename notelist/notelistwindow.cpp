@@ -24,6 +24,7 @@ NoteListWindow::NoteListWindow(NoteStore* store, const WindowData* placement)
     : NoteListFrame(store, kListFlags)
 {
     previousProc = WinSubclassWindow(client, noteListWindowProc);
+    WinSetAccelTable(g_hab, WinLoadAccelTable(g_hab, NULLHANDLE, ID_MAINKEYS), frame);
     menu = WinLoadMenu(HWND_DESKTOP, NULLHANDLE, ID_MAINMENU);
     MENUITEM item{};
     WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(CMD_FORSELECTED, TRUE), MPFROMP(&item));

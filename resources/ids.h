@@ -53,6 +53,8 @@ constexpr unsigned short CMD_FORSELECTED = 44;
 constexpr unsigned short CMD_SELECTHIDDEN = 45;
 constexpr unsigned short CMD_SELECTSHOWN = 46;
 constexpr unsigned short CMD_INVERTSELECTION = 47;
+// The main window's Ctrl+Z: the last deletion comes back (no menu item).
+constexpr unsigned short CMD_UNDODELETE = 66;
 
 // Resource ids.
 constexpr unsigned long ID_MAINMENU = 1;
@@ -89,6 +91,7 @@ constexpr unsigned short IDC_ABOUT_LINE3 = 106;
 constexpr unsigned short IDC_ABOUT_OK = 107;
 
 constexpr unsigned long ID_ACCELTABLE = 1;   // the window keys of notes and the main window
+constexpr unsigned long ID_MAINKEYS = 2;      // the main window's: those and Ctrl+Z
 
 // Child window ids.
 constexpr unsigned long ID_NOTEEDIT = 1;

@@ -18,8 +18,12 @@ const DLGTEMPLATEDEF* const dialogs[] = {&g_outputDialogTemplate, &g_findDialogT
 // The key that the menus show beside "E~xit".
 const ACCEL windowKeys[] = {{AF_CHAR | AF_ALT, 'x', CMD_EXIT}};
 const ACCELTEMPLATE windowKeysTable{ID_ACCELTABLE, windowKeys, 1};
-const ACCELTEMPLATE* const accelTables[] = {&windowKeysTable};
+// The main window's keys: those, and Ctrl+Z, which brings the last deletion
+// back.
+const ACCEL mainKeys[] = {{AF_CHAR | AF_ALT, 'x', CMD_EXIT}, {AF_CHAR | AF_CONTROL, 'z', CMD_UNDODELETE}};
+const ACCELTEMPLATE mainKeysTable{ID_MAINKEYS, mainKeys, 2};
+const ACCELTEMPLATE* const accelTables[] = {&windowKeysTable, &mainKeysTable};
 
 }  // namespace
 
-const PMRESOURCES g_pmResources{menus, 2, icons, 1, dialogs, std::size(dialogs), accelTables, 1};
+const PMRESOURCES g_pmResources{menus, 2, icons, 1, dialogs, std::size(dialogs), accelTables, std::size(accelTables)};

@@ -158,6 +158,12 @@ BOOL NoteStore::writeNotes(FILE* file)
             lastSaveError = "the text of a note could not be obtained";
             return FALSE;
         }
+    // Deleted notes that their own file could not take stay here until it
+    // can: they come back at the next start rather than being lost.
+    for (const DeletedNotes::Deletion& d : deleted.deletions)
+        if (!d.inFile && !d.restored)
+            for (const DeletedNotes::KeptNote& kept : d.notes)
+                std::fwrite(kept.record.data(), 1, kept.record.size(), file);
     return TRUE;
 }
 
@@ -176,6 +182,9 @@ BOOL NoteStore::save(PCSZ given)
     if (own && !keepOtherVersion(given, &conflictCopy, &conflictLinked))
         return FALSE;
 
+    // Before a note leaves the notes file, its own file keeps it.
+    if (own && deleted.anyNotInFile())
+        keepDeletedNotes(false);
     std::string bytes;
     ByteDigest::Value digest;
     if (!fileBytes(&bytes, &digest))
@@ -190,6 +199,9 @@ BOOL NoteStore::save(PCSZ given)
     if (ok && own) {
         lastDigest_ = digest;
         digestKnown_ = true;
+        // The notes brought back are in the notes file now.
+        if (deleted.anyRestored())
+            keepDeletedNotes(true);
     }
     if (ok && !conflictCopy.empty())
         errorBox("NOTES FILE CONFLICT",
@@ -236,7 +248,11 @@ bool NoteStore::fileBytes(std::string* bytes, ByteDigest::Value* digest)
 
 bool NoteStore::unchangedSinceLastSave()
 {
-    // A file that is gone holds none of it.
+    // A file that is gone holds none of it. Deletions not yet in their own
+    // file, or brought back and still there, call for a save too.
+    // (Not while that file refuses them: they are in the notes file then.)
+    if (!deletedNotesFailureTold_ && (deleted.anyNotInFile() || deleted.anyRestored()))
+        return false;
     ByteDigest::Value now;
     return digestKnown_ && pmfile::identify(fileName).exists && fileBytes(nullptr, &now) && now == lastDigest_;
 }

@@ -8,6 +8,7 @@
 #include "note/noteappearance.h"
 #include "notelist/notelistwindow.h"
 #include "output/outputdialog.h"
+#include "platform/pmstate.h"
 
 #include <cstdio>
 
@@ -20,10 +21,13 @@ NoteStore::NoteStore(PCSZ name)
     listWindow = new NoteListWindow(this, static_cast<const WindowData*>(block));
     listWindow->disableUpdate();
     load(fileName);
+    // Outside the notes directory, so that a synced folder carries none of it.
+    deleted.load(pmstate::fileFor(pmfile::directoryOf(fileName), "deleted"));
     listWindow->enableUpdate(TRUE);
     outputDialog = new OutputDialog(this);
     findDialog = new FindDialog(this);
     reportLoadProblem();
+    reportDeletedNotesProblem();
 }
 
 BOOL NoteStore::addNote(Note* note)
@@ -37,24 +41,6 @@ BOOL NoteStore::addNote(Note* note)
             break;
         }
     listWindow->addEntry(note);
-    return TRUE;
-}
-
-BOOL NoteStore::deleteNote(Note* note)
-{
-    if (!note) {
-        note = listWindow->currentNote();
-        if (!note)
-            return TRUE;
-    }
-    for (Note*& slot : slots)
-        if (slot == note) {
-            slot = nullptr;
-            delete note;
-            --count;
-            break;
-        }
-    listWindow->removeEntry(note);
     return TRUE;
 }
 

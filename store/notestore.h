@@ -5,6 +5,7 @@
 #include "platform/pmfile.h"
 #include "platform/pmtypes.h"
 #include "store/bytedigest.h"
+#include "store/deletednotes.h"
 
 #include <string>
 
@@ -30,7 +31,18 @@ public:
     // until a save succeeds again.
     void autosave();
     BOOL addNote(Note* note);
+    // Keeps the note's record among the deleted notes, then destroys it.
+    // FALSE (and an error box) only when its record could not be taken: the
+    // note then stays.
     BOOL deleteNote(Note* note);
+    // The notes deleted between these two calls are one deletion, which
+    // comes back whole.
+    void beginDeletion();
+    void endDeletion();
+    // Brings back the most recent deletion that is not back yet, each note
+    // where it was and under its own number unless another note has it, and
+    // saves. FALSE when there is none, or no room for it (told).
+    BOOL undoDeletion();
     Note* newNote();
     USHORT nextFreeNumber();
     // One search step from the search cursor (find/searchstep.cpp): 1 when
@@ -54,6 +66,8 @@ public:
     // empty when it loaded whole.
     std::string loadProblem;
     std::string damagedCopy;
+    // The notes deleted from this directory, in the state directory.
+    DeletedNotes deleted;
 
 private:
     void keepDamagedCopy(PCSZ name, const char* problem);
@@ -62,6 +76,19 @@ private:
     bool keepOtherVersion(PCSZ name, std::string* copy, bool* linked);
     bool fileBytes(std::string* bytes, ByteDigest::Value* digest);
     bool unchangedSinceLastSave();
+    // Writes the file of deleted notes; a failure is told once, until a
+    // write succeeds again.
+    bool keepDeletedNotes(bool dropRestored);
+    void reportDeletedNotesProblem();
+    Note* noteFromRecord(const std::string& record);
+    bool numberInUse(USHORT number) const;
+    // Empties the note's slot, destroys it and removes its entry.
+    void dropNote(Note* note);
+    // A deletion between beginDeletion and endDeletion, and whether its
+    // first note is in already.
+    bool deletionOpen_ = false;
+    bool deletionStarted_ = false;
+    bool deletedNotesFailureTold_ = false;
     // Set when a damaged file could not be copied: it must not be replaced.
     bool protectFile_ = false;
     // The file is a device, a FIFO or a directory.

@@ -23,6 +23,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char dir[] = "/tmp/velko-fuzz-XXXXXX";
     if (!mkdtemp(dir) || chdir(dir) != 0)
         std::abort();
+    // The deleted notes' file stays in here too.
+    setenv("XDG_STATE_HOME", dir, 1);
     g_hab = WinInitialize(0);
     WinCreateMsgQueue(g_hab, 0);
     g_profile = new Profile(g_settingItems, nullptr, 0);

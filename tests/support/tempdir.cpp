@@ -1,6 +1,7 @@
 #include "support/tempdir.h"
 
 #include "platform/automation/automation.h"
+#include "platform/pmstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 void TempDirTest::SetUp()
 {
     ASSERT_TRUE(dir_.isValid());
+    ASSERT_TRUE(stateDir_.isValid());
+    qputenv("XDG_STATE_HOME", stateDir_.path().toLocal8Bit());
     char buf[4096];
     oldCwd_ = getcwd(buf, sizeof(buf)) ? buf : "/";
     ASSERT_EQ(chdir(dir_.path().toLocal8Bit().constData()), 0);
@@ -40,6 +43,11 @@ void TempDirTest::writeFile(const std::string& name, const QByteArray& bytes) co
     QFile f(QString::fromStdString(path(name)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+std::string TempDirTest::deletedNotesPath() const
+{
+    return pmstate::fileFor(dir_.path().toStdString(), "deleted");
 }
 
 bool TempDirTest::exists(const std::string& name) const

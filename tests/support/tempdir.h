@@ -1,5 +1,7 @@
-// A fresh temporary directory as the current directory for each test, and
-// message boxes answered with their first button and recorded.
+// A fresh temporary directory as the current directory for each test, a
+// state directory of its own ($XDG_STATE_HOME, so that nothing reaches the
+// real home), and message boxes answered with their first button and
+// recorded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +25,10 @@ protected:
     bool exists(const std::string& name) const;
     void emptyDir() const;   // removes every file of the directory
 
+    // The file of deleted notes for the test's directory.
+    std::string deletedNotesPath() const;
+
     QTemporaryDir dir_;
+    QTemporaryDir stateDir_;
     std::string oldCwd_;
 };
