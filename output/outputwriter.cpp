@@ -50,14 +50,16 @@ FILE* OutputDialog::openTarget()
 int OutputDialog::writeNote(FILE* target, Note* note)
 {
     // A note whose text cannot be had is not printed, rather than printed empty.
-    char* text = note->window->queryText();
+    ULONG length = 0;
+    char* text = note->window->queryText(&length);
     if (!text) {
         errorBox("ERROR", "Not enough memory for the text of note #%u; it was not printed.", note->number);
         return 0;
     }
     if (g_profile->getFlag(SET_PRINT_HEADLINE))
         std::fprintf(target, "--- Note #%ld ---\n", static_cast<long>(note->number));
-    std::fputs(text, target);
+    // Written by its length: a zero byte in the text is a byte like any other.
+    std::fwrite(text, 1, length, target);
     std::fputs("\n\n", target);
     std::free(text);
     return 1;
