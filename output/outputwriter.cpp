@@ -70,6 +70,11 @@ BOOL OutputDialog::closeTarget(FILE* target)
     if (std::fclose(target) == 0)
         return TRUE;
     int error = errno;
+    // A printer that refused the job says why itself.
+    if (*pmdos::printerError()) {
+        errorBox("FILE ERROR", "Could not write file/device \"%s\": %s", targetName_, pmdos::printerError());
+        return FALSE;
+    }
     errorBox("FILE ERROR", "Could not write file/device \"%s\": %s (errno=%ld).", targetName_, std::strerror(error),
              static_cast<long>(error));
     return FALSE;
