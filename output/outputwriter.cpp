@@ -8,17 +8,63 @@
 #include "note/notewindow.h"
 #include "output/outputdialog.h"
 #include "platform/pm.h"
+#include "platform/pmfileguard.h"
+#include "store/notestore.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
 // Indexed by Print/Device, in the order of the dialog's device rows.
 const char* const kDevices[] = {"PRN", "LPT1", "LPT2", "LPT3", "NUL"};
+
+// Printing truncates its file: never one that holds the notes or the
+// settings, a copy kept of them, a save's temporary, a sync program's copy,
+// or anything in Velko's state folder, whatever name or link leads there.
+bool reachesKeptFile(const char* name, const NoteStore* store)
+{
+    std::vector<std::string> files;
+    if (store)
+        files.push_back(store->fileName);
+    if (g_profile && g_profile->fileName)
+        files.push_back(g_profile->fileName);
+    std::string state = pmfile::userStateFolder();
+    std::vector<std::string> folders;
+    if (!state.empty())
+        folders.push_back(state + "/velko");
+    pmfile::Reached reached = pmfile::reachedByWriting(name, files, folders);
+    const char* what = nullptr;
+    switch (reached.how) {
+    case pmfile::Reach::nothing:
+        return false;
+    case pmfile::Reach::keptFile:
+        what = "it is \"%s\" itself";
+        break;
+    case pmfile::Reach::keptCopy:
+        what = "it is a copy Velko kept of \"%s\"";
+        break;
+    case pmfile::Reach::temporary:
+        what = "it is a file Velko writes while it saves \"%s\"";
+        break;
+    case pmfile::Reach::syncCopy:
+        what = "it is a sync program's copy of \"%s\"";
+        break;
+    case pmfile::Reach::folder:
+        what = "it lies in Velko's own folder \"%s\"";
+        break;
+    }
+    char why[400];
+    std::snprintf(why, sizeof(why), what, reached.of.c_str());
+    errorBox("FILE ERROR", "Velko will not print to \"%s\": %s, which printing would overwrite. Choose another file.",
+             name, why);
+    return true;
+}
 
 }  // namespace
 
@@ -36,6 +82,8 @@ FILE* OutputDialog::openTarget()
         name = g_profile->getString(SET_PRINT_FILENAME);
         if (!name)
             name = "";
+        if (reachesKeptFile(name, store))
+            return nullptr;
     }
     std::snprintf(targetName_, sizeof(targetName_), "%s", name);
     FILE* target = pmdos::fopen(targetName_, "w");
