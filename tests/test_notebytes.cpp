@@ -4,6 +4,7 @@
 // program ended by SIGTERM.
 #include "support/notesfile.h"
 #include "support/velkoapp.h"
+#include "support/xsession.h"
 
 #include "app/globals.h"
 #include "app/profile.h"
@@ -16,7 +17,6 @@
 #include "store/notestore.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QProcess>
 
 #include <csignal>
@@ -58,18 +58,6 @@ QByteArray printed(const QByteArray& text)
         out += c;
     }
     return out + "\r\n\r\n";
-}
-
-// Whether the process has a handler of its own for the signal.
-bool catches(qint64 pid, int signal)
-{
-    QFile status(QString("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("SigCgt:"))
-            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
-    return false;
 }
 
 class NoteBytesTest : public VelkoAppTest {
@@ -157,7 +145,7 @@ TEST_F(NoteBytesTest, TheRealProgramEndedBySigtermSavesTheTextWhole)
     // SIGTERM closes the program as "Exit" does once its handler is in
     // place, even while it is still starting.
     QDeadlineTimer ready(20000);
-    while (!catches(velko.processId(), SIGTERM) && !ready.hasExpired() && velko.state() == QProcess::Running)
+    while (!catchesSigterm(velko.processId()) && !ready.hasExpired() && velko.state() == QProcess::Running)
         velko.waitForFinished(20);
     ::kill(pid_t(velko.processId()), SIGTERM);
     ASSERT_TRUE(velko.waitForFinished(30000));
