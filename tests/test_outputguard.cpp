@@ -3,6 +3,7 @@
 // anything in the state folder, by whatever name or link the user gives.
 // The file dialog asks before it replaces a file.
 #include "support/keys.h"
+#include "support/mountns.h"
 #include "support/notesfile.h"
 #include "support/velkoapp.h"
 
@@ -240,6 +241,25 @@ TEST_F(OutputGuardTest, ANotesFileBehindALinkIsGuardedWhereItLives)
     };
     expectRefused(cases);
     EXPECT_TRUE(readFile("real/notes.not").contains("the only copy"));
+}
+
+TEST_F(OutputGuardTest, TheNotesFolderMountedElsewhereIsTheSameFolder)
+{
+    // The same folder under a second path that no link explains: its
+    // device and inode tell.
+    std::string why;
+    if (!mountns::enterPrivate(&why))
+        GTEST_SKIP() << why;
+    QDir(dir_.path()).mkpath("other/mnt");
+    if (!mountns::bind(dir_.path().toStdString(), path("other/mnt"), &why))
+        GTEST_SKIP() << why;
+    const GuardCase cases[] = {
+        {"a copy not made yet", [] {}, "other/mnt/velko.not.conflict-20260101-000000",
+         "a copy Velko kept of \"velko.not\""},
+        {"a save's temporary", [] {}, "other/mnt/.velko-save-Qq1Ww2", "a file Velko writes while it saves"},
+    };
+    expectRefused(cases);
+    mountns::unmount(path("other/mnt"));
 }
 
 TEST_F(OutputGuardTest, OtherFilesArePrintedToAsBefore)
