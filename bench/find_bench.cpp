@@ -111,8 +111,9 @@ int main(int argc, char** argv)
 
     std::vector<std::string> texts;
     for (Note* note : g_noteStore->slots) {
-        char* t = note->window->queryText();
-        texts.emplace_back(t ? t : "");
+        ULONG length = 0;
+        char* t = note->window->queryText(&length);
+        texts.emplace_back(t ? std::string(t, length) : std::string());
         std::free(t);
     }
 

@@ -4,7 +4,6 @@
 #include "store/binaryio.h"
 
 #include <cstdlib>
-#include <cstring>
 
 Note::Note(NoteStore* store, const NoteAppearance* appearance)
     : store(store)
@@ -52,11 +51,12 @@ Note::Note(NoteStore* store, FILE* file, char* buffer, ULONG bufferSize)
     }
     buffer[length] = 0;
 
+    // Every byte read goes in, zero bytes too: the text is its length, not
+    // a string, or whatever follows a zero byte would be lost at the next save.
     WinSendMsg(w->edit, MLM_DISABLEREFRESH, nullptr, nullptr);
-    ULONG textLength = static_cast<ULONG>(std::strlen(buffer));
     IPT ipt = 0;
-    WinSendMsg(w->edit, MLM_SETIMPORTEXPORT, MPFROMP(buffer), MPFROMLONG(textLength));
-    WinSendMsg(w->edit, MLM_IMPORT, MPFROMP(&ipt), MPFROMLONG(textLength));
+    WinSendMsg(w->edit, MLM_SETIMPORTEXPORT, MPFROMP(buffer), MPFROMLONG(length));
+    WinSendMsg(w->edit, MLM_IMPORT, MPFROMP(&ipt), MPFROMLONG(length));
     WinSendMsg(w->edit, MLM_ENABLEREFRESH, nullptr, nullptr);
 
     char title[32];
@@ -78,12 +78,12 @@ Note::~Note()
 
 BOOL Note::write(FILE* file)
 {
-    char* text = window->queryText();
+    ULONG length = 0;
+    char* text = window->queryText(&length);
     if (!text)
         return FALSE;
     binaryio::writeU16(file, number);
     window->writeState(file);
-    ULONG length = static_cast<ULONG>(std::strlen(text));
     binaryio::writeU32(file, length);
     std::fwrite(text, 1, length, file);
     std::free(text);

@@ -100,8 +100,9 @@ void NoteWindow::rebuildEditControl()
     char font[64] = "";
     BOOL changed = FALSE;
     char* text = nullptr;
+    ULONG length = 0;
     if (edit) {
-        text = queryText();
+        text = queryText(&length);
         if (!text) {
             // Without a copy of the text the old control stays, with its
             // scroll bars: the note's text is never given up for a new one.
@@ -130,7 +131,6 @@ void NoteWindow::rebuildEditControl()
         WinSendMsg(edit, MLM_SETWRAP, MPFROMSHORT(TRUE), nullptr);
     }
     if (text) {
-        ULONG length = static_cast<ULONG>(std::strlen(text));
         IPT ipt = 0;
         WinSendMsg(edit, MLM_DISABLEREFRESH, nullptr, nullptr);
         WinSendMsg(edit, MLM_SETIMPORTEXPORT, MPFROMP(text), MPFROMLONG(length));
@@ -142,7 +142,7 @@ void NoteWindow::rebuildEditControl()
     WinSendMsg(edit, MLM_SETCHANGED, MPFROMSHORT(changed), nullptr);
 }
 
-char* NoteWindow::queryText()
+char* NoteWindow::queryText(ULONG* textLength)
 {
     BOOL wrapped = wordWrap != 0;
     if (wrapped) {
@@ -161,7 +161,11 @@ char* NoteWindow::queryText()
     IPT ipt = 0;
     ULONG count = length;
     ULONG copied = LONGFROMMR(WinSendMsg(edit, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&count)));
-    buffer[copied < length ? copied : length] = 0;
+    if (copied > length)
+        copied = length;
+    buffer[copied] = 0;
+    if (textLength)
+        *textLength = copied;
     return buffer;
 }
 

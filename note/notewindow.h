@@ -16,7 +16,10 @@ public:
 
     void initFrame(Note* note);
     void rebuildEditControl();
-    char* queryText();
+    // A newly allocated copy of the whole text with a zero byte behind it;
+    // *length (when asked) is its size in bytes, which counts any zero bytes
+    // the text itself holds. Null when no copy can be had.
+    char* queryText(ULONG* length = nullptr);
     char* firstLine(char* buffer, ULONG size);
 
     void setTitleBarHidden(BOOL hide);

@@ -27,4 +27,9 @@ namespace pmdos {
 // with errno telling the first error.
 FILE* fopen(const char* name, const char* mode);
 
+// After fclose of a PRN stream failed because `lp` refused the job: the
+// first line lp wrote to its standard error, or, when it wrote nothing, the
+// status it ended with. "" after any other close (errno tells why then).
+const char* printerError();
+
 }  // namespace pmdos

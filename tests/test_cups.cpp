@@ -190,7 +190,9 @@ TEST_F(CupsTest, AQueueThatRefusesJobsIsReported)
     WinSendMsg(firstNote()->window->client, WM_COMMAND, MPFROMSHORT(CMD_PRINTQUICK), nullptr);
     ASSERT_EQ(pmauto::messageBoxes().size(), 1u);
     EXPECT_EQ(pmauto::messageBoxes()[0].title, "FILE ERROR");
-    EXPECT_EQ(pmauto::messageBoxes()[0].text, "Could not write file/device \"PRN\": Input/output error (errno=5).");
+    // In lp's own words.
+    EXPECT_EQ(pmauto::messageBoxes()[0].text,
+              "Could not write file/device \"PRN\": lp: Destination \"velko\" is not accepting jobs.");
     EXPECT_FALSE(exists("out/job.prn"));
 }
 

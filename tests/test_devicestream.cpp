@@ -164,4 +164,44 @@ TEST_F(DeviceStreamTest, ErrorsKeepTheSystemsReason)
     }
 }
 
+TEST_F(DeviceStreamTest, WhatLpSaysOnItsStandardErrorIsKeptForTheUser)
+{
+    struct Case {
+        const char* what;
+        const char* body;
+        int closeResult;
+        const char* said;   // pmdos::printerError() after the close
+    };
+    const Case cases[] = {
+        {"a refusal", "cat > \"$LP_DIR/job\"; echo 'lp: The printer or class does not exist.' >&2; exit 1", EOF,
+         "lp: The printer or class does not exist."},
+        // An lp that fills its standard error before it reads the job: the
+        // job still goes out, nothing waits for ever.
+        {"a flood before the job",
+         "head -c 300000 /dev/zero | tr '\\0' x >&2; echo >&2; cat > \"$LP_DIR/job\"; exit 2", EOF, nullptr},
+        // A process lp leaves behind with its standard error open is not
+        // waited for.
+        {"a process left behind", "cat > \"$LP_DIR/job\"; (sleep 3; touch \"$LP_DIR/late\") >&2 & exit 4", EOF,
+         "lp ended with status 4 without saying why."},
+        {"taken", "cat > \"$LP_DIR/job\"; echo 'request id is x-1' >&2", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(path("job").c_str());
+        fakeLp(c.body);
+        FILE* f = pmdos::fopen("PRN", "w");
+        ASSERT_TRUE(f);
+        std::string job;
+        for (int i = 0; i < 2000; ++i)
+            job += "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde\n";
+        EXPECT_EQ(writeAndClose(f, job), c.closeResult);
+        EXPECT_FALSE(exists("late")) << "the close waited for what lp left behind";
+        EXPECT_EQ(readFile("job").size(), qsizetype(job.size() + 2000));
+        if (c.said)
+            EXPECT_STREQ(pmdos::printerError(), c.said);
+        else
+            EXPECT_EQ(std::string(pmdos::printerError()), std::string(240, 'x') + "...");   // a line for a box
+    }
+}
+
 }  // namespace

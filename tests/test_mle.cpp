@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -710,6 +711,56 @@ TEST_F(MleTest, CopyAndPasteCarryTheBytesNotTheirEscapes)
     // The pasted CR is a line end like any other the user pastes.
     EXPECT_EQ(exportAll(mle), "a\rb\xC2\xA0\xFF\nca\nb\xC2\xA0\xEF\xBF\xBD\nc");
     EXPECT_TRUE(send(mle, MLM_QUERYCHANGED));
+}
+
+TEST_F(MleTest, AZeroByteShowsAsAMarkThatTypingOrPastingItCannotMake)
+{
+    HWND mle = create();
+    setText(mle, std::string("a\0b", 3));
+    QPlainTextEdit* w = widget(mle);
+    // The zero byte takes room on its line: something is drawn for it.
+    w->document()->adjustSize();
+    const QTextLine withMark = w->document()->firstBlock().layout()->lineAt(0);
+    HWND plain = create();
+    setText(plain, "ab");
+    widget(plain)->document()->adjustSize();
+    const QTextLine without = widget(plain)->document()->firstBlock().layout()->lineAt(0);
+    ASSERT_TRUE(withMark.isValid() && without.isValid());
+    EXPECT_GT(withMark.naturalTextWidth(), without.naturalTextWidth());
+
+    // The character the mark is drawn for, taken from the document as the
+    // user could pick it from a character map.
+    const QString mark = w->toPlainText().mid(1, 2);
+    ASSERT_EQ(mark.size(), 2);
+    const std::string markBytes = mark.toUtf8().toStdString();
+    struct Way {
+        const char* what;
+        std::function<void()> put;
+    };
+    const Way ways[] = {
+        {"typed", [&] { key(w, 0, Qt::NoModifier, mark); }},
+        {"committed by an input method",
+         [&] {
+             QInputMethodEvent e;
+             e.setCommitString(mark);
+             QCoreApplication::sendEvent(w, &e);
+         }},
+        {"pasted",
+         [&] {
+             QGuiApplication::clipboard()->setText(mark);
+             w->paste();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        setTextFresh(mle, std::string("a\0b", 3));
+        w->moveCursor(QTextCursor::End);
+        way.put();
+        // Its own four bytes, never the zero byte the mark stands for.
+        EXPECT_EQ(exportAll(mle), std::string("a\0b", 3) + markBytes);
+        EXPECT_TRUE(send(mle, MLM_QUERYCHANGED));
+        send(mle, MLM_SETCHANGED, MPFROMLONG(FALSE));
+    }
 }
 
 TEST_F(MleTest, PresentationParametersShowInTheWidgetAndComeBackExactly)

@@ -289,25 +289,51 @@ TEST_F(OutputTest, NulAsAFileNameIsTheBitBucket)
     EXPECT_EQ(readFile("NUL"), QByteArray("--- Note #1 ---\r\none\r\n\r\n"));
 }
 
-TEST_F(OutputTest, APrinterThatRefusesTheJobIsReported)
+TEST_F(OutputTest, APrinterThatRefusesTheJobIsReportedInItsOwnWords)
 {
-    // An lp of our own that takes the job and then fails, as a queue that
-    // refuses it does.
+    // lp of our own, first on the PATH: it takes the job, then says what a
+    // queue that refuses it says and ends as the case says.
+    struct Case {
+        const char* what;
+        const char* afterTheJob;
+        const char* text;   // "": no message
+    };
+    const Case cases[] = {
+        {"a refusal on standard error",
+         "echo 'lp: Destination \"office\" is not accepting jobs.' >&2; echo 'a second line' >&2; exit 1",
+         "Could not write file/device \"PRN\": lp: Destination \"office\" is not accepting jobs."},
+        {"blank lines before it", "printf '\\n  \\nlp: Error - no default destination\\r\\n' >&2; exit 1",
+         "Could not write file/device \"PRN\": lp: Error - no default destination"},
+        {"nothing said", "exit 1", "Could not write file/device \"PRN\": lp ended with status 1 without saying why."},
+        {"nothing said, another status", "exit 3",
+         "Could not write file/device \"PRN\": lp ended with status 3 without saying why."},
+        {"killed", "kill -9 $$", "Could not write file/device \"PRN\": lp was ended by signal 9 without saying why."},
+        {"said something and took the job", "echo 'lp: request id is office-12' >&2; exit 0", ""},
+    };
     QDir(dir_.path()).mkdir("bin");
-    writeFile("bin/lp", "#!/bin/sh\ncat > \"$LP_DIR/job\"\nexit 1\n");
-    QFile::setPermissions(QString::fromStdString(path("bin/lp")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", (path("bin") + ":" + oldPath).c_str(), 1);
     setenv("LP_DIR", dir_.path().toLocal8Bit().constData(), 1);
     startWith({{4, "four"}});
-    g_profile->setNumber(SET_PRINT_STYLE, 1);
-    g_profile->setNumber(SET_PRINT_DEVICE, 0);
-    command(noteAt(0)->window->client, CMD_PRINTQUICK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pmauto::clearMessageBoxes();
+        std::remove(path("job").c_str());
+        writeFile("bin/lp", QByteArray("#!/bin/sh\ncat > \"$LP_DIR/job\"\n") + c.afterTheJob + "\n");
+        QFile::setPermissions(QString::fromStdString(path("bin/lp")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        g_profile->setNumber(SET_PRINT_STYLE, 1);
+        g_profile->setNumber(SET_PRINT_DEVICE, 0);
+        command(noteAt(0)->window->client, CMD_PRINTQUICK);
+        EXPECT_EQ(readFile("job"), QByteArray("--- Note #4 ---\r\nfour\r\n\r\n"));
+        if (!*c.text) {
+            EXPECT_TRUE(pmauto::messageBoxes().empty());
+            continue;
+        }
+        ASSERT_EQ(pmauto::messageBoxes().size(), 1u);
+        EXPECT_EQ(pmauto::messageBoxes()[0].title, "FILE ERROR");
+        EXPECT_EQ(pmauto::messageBoxes()[0].text, c.text);
+    }
     setenv("PATH", oldPath.c_str(), 1);
-    EXPECT_EQ(readFile("job"), QByteArray("--- Note #4 ---\r\nfour\r\n\r\n"));
-    ASSERT_EQ(pmauto::messageBoxes().size(), 1u);
-    EXPECT_EQ(pmauto::messageBoxes()[0].title, "FILE ERROR");
-    EXPECT_EQ(pmauto::messageBoxes()[0].text, "Could not write file/device \"PRN\": Input/output error (errno=5).");
 }
 
 // ---- the dialog --------------------------------------------------------------------------------

@@ -8,6 +8,9 @@
 //   at all comes back out as it went in. MLM_FORMAT: MLFIE_NOTRANS and
 //   MLFIE_CFTEXT exchange LF line ends; MLFIE_WINFMT takes a CR LF pair as a
 //   line end on import and writes CR LF on export (a lone CR stays a CR).
+//   A byte the document cannot show as it is (a zero byte, a CR, invalid
+//   UTF-8) shows as a box; typing or pasting the character behind that box
+//   puts that character's own bytes in, never the byte it marks.
 // - Insertion points are the document's cursor positions: a line end counts
 //   one, a character outside the BMP (and so an escaped byte) two. Sizes
 //   and counts are full ULONGs; texts have no limit of their own.

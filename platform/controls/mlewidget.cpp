@@ -5,6 +5,7 @@
 #include "pmwin.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPointer>
@@ -396,7 +397,27 @@ void MleWidget::keyPressEvent(QKeyEvent* e)
         e->ignore();
         return;
     }
+    const QString typed = textcodec::fromOutside(e->text());
+    if (typed != e->text()) {
+        QKeyEvent kept(e->type(), e->key(), e->modifiers(), typed, e->isAutoRepeat(), static_cast<quint16>(e->count()));
+        QPlainTextEdit::keyPressEvent(&kept);
+        e->setAccepted(kept.isAccepted());
+        return;
+    }
     QPlainTextEdit::keyPressEvent(e);
+}
+
+void MleWidget::inputMethodEvent(QInputMethodEvent* e)
+{
+    const QString committed = textcodec::fromOutside(e->commitString());
+    if (committed != e->commitString()) {
+        QInputMethodEvent kept(e->preeditString(), e->attributes());
+        kept.setCommitString(committed, e->replacementStart(), e->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&kept);
+        e->setAccepted(kept.isAccepted());
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(e);
 }
 
 bool MleWidget::canInsertFromMimeData(const QMimeData* source) const { return source && source->hasText(); }

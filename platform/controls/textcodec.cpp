@@ -132,6 +132,30 @@ QString decode(const char* bytes, size_t n, LineEnds ends)
     return out;
 }
 
+QString fromOutside(QStringView text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t cp = QChar::surrogateToUcs4(c, text[i + 1]);
+            if (cp >= escapeBase) {
+                // Four bytes, F4 8F followed by two continuation bytes.
+                const unsigned char bytes[] = {static_cast<unsigned char>(0xF0 | (cp >> 18)),
+                                               static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F)),
+                                               static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F)),
+                                               static_cast<unsigned char>(0x80 | (cp & 0x3F))};
+                for (unsigned char b : bytes)
+                    append(out, escapeBase + b);
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 size_t encodedSize(QStringView text, qsizetype i, qsizetype& step, LineEnds ends)
 {
     const char16_t u = text[i].unicode();

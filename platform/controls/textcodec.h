@@ -31,6 +31,13 @@ QString decode(const char* bytes, size_t n, LineEnds ends = LineEnds::Lf);
 // separators give a line end.
 void encode(QStringView text, std::string& out, LineEnds ends = LineEnds::Lf);
 
+// Text from outside the program (typed, or committed by an input method)
+// with every character of the escape range replaced by the escapes of its
+// own UTF-8 bytes, as decode() keeps it: an escape in the document always
+// stands for a byte the program gave, so typing the mark that shows a zero
+// byte or a CR never makes one.
+QString fromOutside(QStringView text);
+
 // The bytes of the one character at text[i]; step is set to the UTF-16 units
 // it takes (1 or 2).
 size_t encodedSize(QStringView text, qsizetype i, qsizetype& step, LineEnds ends = LineEnds::Lf);

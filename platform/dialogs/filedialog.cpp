@@ -53,8 +53,8 @@ HWND WinFileDlg(HWND, HWND owner, FILEDLG* fd)
     QWidget* ownerWidget = ownerWindow(owner);
     QFileDialog dialog(ownerWidget);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    // The writer replaces what it writes to; the user picks a target here.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // A save-as dialog asks before its choice replaces an existing file
+    // (Qt's own question, answered Yes or No).
     bool saveAs = (fd->fl & FDS_SAVEAS_DIALOG) != 0;
     dialog.setAcceptMode(saveAs ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saveAs ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -3,6 +3,7 @@
 // write and close functions, so that every error keeps its errno.
 #include "pmdos.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <strings.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,16 +47,59 @@ Target deviceOf(const char* name)
 struct Stream {
     int fd = -1;
     pid_t printer = -1;     // the lp process reading fd's other end
+    int printerSays = -1;   // the reading end of lp's standard error
+    std::string said;       // what lp wrote there, its start
     bool text = false;
     int firstError = 0;
 };
 
-bool writeAll(int fd, const char* data, size_t size)
+// Why the last printer stream failed at its close, in lp's words.
+std::string g_printerError;
+
+constexpr size_t kSaidKept = 4096;
+constexpr size_t kLineShown = 240;
+
+// Takes what lp has written to its standard error so far; false once it
+// has closed it.
+bool readPrinterSays(Stream* s)
+{
+    char buffer[1024];
+    for (;;) {
+        ssize_t n = ::read(s->printerSays, buffer, sizeof(buffer));
+        if (n > 0) {
+            if (s->said.size() < kSaidKept)
+                s->said.append(buffer, std::min(static_cast<size_t>(n), kSaidKept - s->said.size()));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);   // open, nothing more yet
+    }
+}
+
+bool writeAll(Stream* s, const char* data, size_t size)
 {
     while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+        // lp's messages are read while the job goes out, so that an lp
+        // that fills its standard error never waits for us while we wait
+        // for it to read the job.
+        if (s->printer > 0) {
+            pollfd fds[2] = {{s->fd, POLLOUT, 0}, {s->printerSays, POLLIN, 0}};
+            if (::poll(fds, s->printerSays >= 0 ? 2 : 1, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return false;
+            }
+            if (s->printerSays >= 0 && fds[1].revents && !readPrinterSays(s)) {
+                ::close(s->printerSays);
+                s->printerSays = -1;
+            }
+            if (!fds[0].revents)
+                continue;
+        }
+        ssize_t n = ::write(s->fd, data, size);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR || errno == EAGAIN)
                 continue;
             return false;
         }
@@ -62,6 +107,55 @@ bool writeAll(int fd, const char* data, size_t size)
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// The first line lp wrote to its standard error, or how it ended when it
+// wrote nothing.
+std::string printerFailure(const Stream* s, int status)
+{
+    size_t start = s->said.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos) {
+        size_t end = s->said.find_first_of("\r\n", start);
+        std::string line = s->said.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+        // A line for a message box, cut between characters when too long.
+        if (line.size() > kLineShown) {
+            size_t cut = kLineShown;
+            while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+                --cut;
+            line = line.substr(0, cut) + "...";
+        }
+        return line;
+    }
+    if (WIFSIGNALED(status))
+        return "lp was ended by signal " + std::to_string(WTERMSIG(status)) + " without saying why.";
+    return "lp ended with status " + std::to_string(WEXITSTATUS(status)) + " without saying why.";
+}
+
+// Reads lp's standard error to its end (lp's exit closes it; a process lp
+// left behind holding it open is not waited for), then waits for lp.
+// Returns lp's wait status, or -1 when it cannot be had.
+int finishPrintJob(Stream* s)
+{
+    int status = 0;
+    pid_t r = 0;
+    while (s->printerSays >= 0) {
+        pollfd fd = {s->printerSays, POLLIN, 0};
+        if (::poll(&fd, 1, r ? 0 : 100) > 0 && !readPrinterSays(s))
+            break;      // closed: lp is done with it
+        if (r)
+            break;      // lp is gone, and what it wrote has been read
+        r = ::waitpid(s->printer, &status, WNOHANG);
+        if (r < 0 && errno == EINTR)
+            r = 0;
+    }
+    if (s->printerSays >= 0)
+        ::close(s->printerSays);
+    s->printerSays = -1;
+    while (r == 0 && (r = ::waitpid(s->printer, &status, 0)) < 0 && errno == EINTR)
+        r = 0;
+    return r < 0 ? -1 : status;
 }
 
 ssize_t streamWrite(void* cookie, const char* buf, size_t size)
@@ -73,7 +167,7 @@ ssize_t streamWrite(void* cookie, const char* buf, size_t size)
     }
     bool ok = true;
     if (!s->text) {
-        ok = writeAll(s->fd, buf, size);
+        ok = writeAll(s, buf, size);
     } else {
         // LF becomes CR LF, in chunks that need no allocation.
         char out[8192];
@@ -83,12 +177,12 @@ ssize_t streamWrite(void* cookie, const char* buf, size_t size)
                 out[used++] = '\r';
             out[used++] = buf[i];
             if (used >= sizeof(out) - 1) {
-                ok = writeAll(s->fd, out, used);
+                ok = writeAll(s, out, used);
                 used = 0;
             }
         }
         if (ok && used)
-            ok = writeAll(s->fd, out, used);
+            ok = writeAll(s, out, used);
     }
     if (!ok) {
         s->firstError = errno;
@@ -104,13 +198,17 @@ int streamClose(void* cookie)
     if (::close(s->fd) != 0 && !error && errno != EINTR)
         error = errno;
     if (s->printer > 0) {
-        int status = 0;
-        pid_t r;
-        while ((r = ::waitpid(s->printer, &status, 0)) < 0 && errno == EINTR) {
-        }
-        // The queue refused the job, or lp could not run.
-        if (!error && (r < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
+        g_printerError.clear();
+        int status = finishPrintJob(s);
+        // The queue refused the job, or lp could not run: lp's own words
+        // tell why, better than any errno could.
+        if (status < 0) {
+            if (!error)
+                error = EIO;
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            g_printerError = printerFailure(s, status);
             error = EIO;
+        }
     }
     delete s;
     if (error) {
@@ -120,22 +218,31 @@ int streamClose(void* cookie)
     return 0;
 }
 
-// Starts `lp` for the default printer with a pipe as its standard input,
-// without a shell. Returns the pipe's writing end, or -1 with errno set.
-int startPrintJob(pid_t* pid)
+// Starts `lp` for the default printer with a pipe as its standard input
+// and another as its standard error, without a shell. Returns the first
+// pipe's writing end (*says: the second's reading end), or -1 with errno set.
+int startPrintJob(pid_t* pid, int* says)
 {
     // A printer that ends the job early makes writes fail with EPIPE
     // instead of ending the program.
     struct sigaction old {};
     if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
         std::signal(SIGPIPE, SIG_IGN);
-    int fds[2];
+    int fds[2], err[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return -1;
+    if (::pipe2(err, O_CLOEXEC) != 0) {
+        int e = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        errno = e;
+        return -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t defaults;
@@ -145,15 +252,21 @@ int startPrintJob(pid_t* pid)
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     char lp[] = "lp", title[] = "-t", name[] = "Velko";
     char* argv[] = {lp, title, name, nullptr};
-    int err = posix_spawnp(pid, "lp", &actions, &attr, argv, environ);
+    int failed = posix_spawnp(pid, "lp", &actions, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     ::close(fds[0]);
-    if (err != 0) {
+    ::close(err[1]);
+    if (failed != 0) {
         ::close(fds[1]);
-        errno = err;
+        ::close(err[0]);
+        errno = failed;
         return -1;
     }
+    // Our ends wait for nothing: the writer polls both.
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    ::fcntl(err[0], F_SETFL, O_NONBLOCK);
+    *says = err[0];
     return fds[1];
 }
 
@@ -201,7 +314,7 @@ FILE* fopen(const char* name, const char* mode)
     auto* s = new Stream;
     s->text = text;
     if (device.kind == Device::Printer)
-        s->fd = startPrintJob(&s->printer);
+        s->fd = startPrintJob(&s->printer, &s->printerSays);
     else if (device.kind == Device::Path)
         s->fd = ::open(device.path.c_str(), O_WRONLY | O_CLOEXEC);     // a device is never created
     else
@@ -219,6 +332,8 @@ FILE* fopen(const char* name, const char* mode)
     if (!f) {
         int err = errno;
         ::close(s->fd);
+        if (s->printerSays >= 0)
+            ::close(s->printerSays);
         if (s->printer > 0)
             ::waitpid(s->printer, nullptr, 0);
         delete s;
@@ -226,5 +341,7 @@ FILE* fopen(const char* name, const char* mode)
     }
     return f;
 }
+
+const char* printerError() { return g_printerError.c_str(); }
 
 }  // namespace pmdos

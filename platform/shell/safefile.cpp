@@ -1,6 +1,7 @@
 // Safe file services: links resolved, only regular files touched, copies of
 // bytes, whole-file writes that leave the old file whole when they fail.
 #include "pmfile.h"
+#include "shell/savetemporary.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,7 +15,7 @@ namespace pmfile {
 
 namespace {
 
-constexpr char kTempPrefix[] = ".velko-save-";
+constexpr const char* kTempPrefix = kSaveTemporaryPrefix;
 
 bool writeAll(int fd, const char* data, size_t size, off_t at)
 {
@@ -305,7 +306,7 @@ void removeStaleTemporaries(const std::string& dir)
         return;
     std::time_t now = std::time(nullptr);
     while (dirent* e = readdir(d)) {
-        if (std::strncmp(e->d_name, kTempPrefix, sizeof(kTempPrefix) - 1) != 0)
+        if (std::strncmp(e->d_name, kTempPrefix, sizeof(kSaveTemporaryPrefix) - 1) != 0)
             continue;
         std::string path = dir + "/" + e->d_name;
         struct stat st;

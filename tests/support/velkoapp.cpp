@@ -91,8 +91,9 @@ std::vector<std::string> VelkoAppTest::boxTitles() const
 
 std::string VelkoAppTest::text(Note* note) const
 {
-    char* t = note->window->queryText();
-    std::string s = t ? t : "";
+    ULONG length = 0;
+    char* t = note->window->queryText(&length);
+    std::string s = t ? std::string(t, length) : "";
     std::free(t);
     return s;
 }
