@@ -8,11 +8,14 @@
 #include "note/notewindow.h"
 #include "notelist/notelistwindow.h"
 #include "platform/automation/automation.h"
+#include "platform/kernel/wincore.h"
 #include "platform/pm.h"
 #include "resources/ids.h"
 #include "store/notestore.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -177,7 +180,11 @@ TEST_F(CommandTest, EveryCommandOfTheNoteMenuActsOnItsNote)
              WinQueryWindowPos(n->window->frame, &swp);
              EXPECT_EQ(swp.x, 400);
          }},
-        {"New note", CMD_NEWNOTE, [](CommandTest& t, Note*, Note*) { EXPECT_EQ(t.store()->count, 3); }},
+        {"New note", CMD_NEWNOTE,
+         [](CommandTest& t, Note*, Note*) {
+             ASSERT_EQ(t.store()->count, 3);
+             EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), t.store()->slots[2]->window->frame) << "ready for typing";
+         }},
         {"Save all", CMD_SAVEALL,
          [](CommandTest& t, Note*, Note*) {
              QByteArray saved = t.readFile("velko.not");
@@ -255,6 +262,35 @@ TEST_F(CommandTest, DraggingTheTextMovesTheNoteWithinTheDesktop)
     EXPECT_EQ(moved.y, 60);
     moved = drag(int(screen / 8) + 10);
     EXPECT_EQ(moved.x + moved.cx, screen) << "the note stops at the desktop's edge";
+}
+
+// A drag with the right button is recognised only once the pointer has gone
+// a little way; the note still follows the pointer's whole way since the
+// button went down.
+TEST_F(CommandTest, ARightButtonDragMovesTheNoteAsFarAsThePointerWent)
+{
+    Note* a = addNote(400, "alpha");
+    auto* area = qobject_cast<QAbstractScrollArea*>(pmcore::widgetOf(a->window->edit));
+    ASSERT_NE(area, nullptr);
+    QWidget* text = area->viewport();
+    const QPoint pressed = text->mapToGlobal(QPoint(50, 50));
+    auto mouse = [](QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, w->mapFromGlobal(global), global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    pmauto::onTrackRect([&] {
+        QWidget* w = pmauto::trackingWidget();
+        mouse(w, QEvent::MouseMove, pressed + QPoint(60, 40), Qt::NoButton, Qt::RightButton);
+        mouse(w, QEvent::MouseButtonRelease, pressed + QPoint(60, 40), Qt::RightButton, Qt::NoButton);
+    });
+    mouse(text, QEvent::MouseButtonPress, pressed, Qt::RightButton, Qt::RightButton);
+    mouse(text, QEvent::MouseMove, pressed + QPoint(30, 20), Qt::NoButton, Qt::RightButton);   // a drag from here
+    pump();
+    pmauto::onTrackRect(nullptr);
+    SWP swp{};
+    WinQueryWindowPos(a->window->frame, &swp);
+    EXPECT_EQ(swp.x, 460);
+    EXPECT_EQ(swp.y, 20) << "40 pixels down";
 }
 
 // ---- menu 1: the main window's menu -----------------------------------------
@@ -348,7 +384,11 @@ struct MainRow {
 TEST_F(CommandTest, EveryOtherCommandOfTheMainMenu)
 {
     const MainRow rows[] = {
-        {"New note", CMD_NEWNOTE, [](CommandTest& t, Note* const*) { EXPECT_EQ(t.store()->count, 4); }},
+        {"New note", CMD_NEWNOTE,
+         [](CommandTest& t, Note* const*) {
+             ASSERT_EQ(t.store()->count, 4);
+             EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), t.store()->slots[3]->window->frame) << "ready for typing";
+         }},
         {"Save all", CMD_SAVEALL,
          [](CommandTest& t, Note* const*) {
              EXPECT_TRUE(t.readFile("velko.not").contains("charlie"));
@@ -381,6 +421,7 @@ TEST_F(CommandTest, EveryOtherCommandOfTheMainMenu)
         start();
         Note* notes[] = {addNote(100, "alpha"), addNote(300, "bravo"), addNote(500, "charlie")};
         WinSetWindowPos(notes[2]->window->frame, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE | SWP_SHOW);
+        WinSetActiveWindow(HWND_DESKTOP, list()->frame);
         select({0, 1});
         choose(list()->client, row.item);
         row.check(*this, notes);
@@ -392,7 +433,8 @@ TEST_F(CommandTest, AnAutoHidingNoteRestoresWhenItIsActivated)
 {
     Note* a = addNote(400, "alpha");
     choose(a->window->edit, CMD_AUTOHIDE);
-    WinSetWindowPos(a->window->frame, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE | SWP_SHOW);
+    // The new note is active: turning to the main window hides it.
+    WinSetActiveWindow(HWND_DESKTOP, list()->frame);
     ASSERT_TRUE(minimized(a->window));
     WinSetActiveWindow(HWND_DESKTOP, a->window->frame);
     EXPECT_FALSE(minimized(a->window));

@@ -18,6 +18,13 @@ QPointer<QWidget> g_pendingActivation;
 QDeadlineTimer g_pendingDeadline;
 constexpr int pendingActivationMs = 1500;
 
+// A window shown without activation while another had it, for the same
+// moment: the activation the window manager gives it then is not the user's.
+struct PassiveShow {
+    QPointer<QWidget> shown, keep;
+    QDeadlineTimer deadline;
+} g_passiveShow;
+
 void reorder(WindowRecord& rec, HWND behind)
 {
     WindowRecord* p = pmcore::find(rec.parent);
@@ -33,10 +40,19 @@ void reorder(WindowRecord& rec, HWND behind)
     else
         c.insert(c.begin(), rec.hwnd);
     if (QWidget* w = rec.widget.data()) {
-        if (behind == HWND_BOTTOM)
+        if (behind == HWND_BOTTOM) {
             w->lower();
-        else
+        } else {
             w->raise();
+            // Top-level windows cannot be put under one another directly:
+            // the window to go behind is raised again over this one. It is
+            // the top one where this is asked (an active dialog), so only
+            // the order of the two changes.
+            WindowRecord* over = behind == HWND_TOP ? nullptr : pmcore::find(behind);
+            QWidget* ow = over ? over->widget.data() : nullptr;
+            if (ow && w->isWindow() && ow->isWindow() && ow->isVisible())
+                ow->raise();
+        }
     }
 }
 
@@ -49,7 +65,31 @@ void activateWidget(QWidget* w)
     w->setProperty("pm.requested", true);
     g_pendingActivation = w;
     g_pendingDeadline = QDeadlineTimer(pendingActivationMs);
+    g_passiveShow = {};   // the platform says where the activation goes now
     w->activateWindow();
+}
+
+void keepActivation(QWidget* shown)
+{
+    WindowRecord* rec = find(activeFrame());
+    QWidget* keep = rec ? rec->widget.data() : nullptr;
+    if (!shown || !keep || keep == shown || !keep->isWindow() || !keep->isVisible())
+        return;
+    g_passiveShow = {shown, keep, QDeadlineTimer(pendingActivationMs)};
+}
+
+QWidget* activationToKeep(QWidget* activated)
+{
+    PassiveShow& p = g_passiveShow;
+    if (!p.shown || p.shown != activated || p.deadline.hasExpired() || !p.keep || !p.keep->isVisible())
+        return nullptr;
+    return p.keep;
+}
+
+void dropKeptActivation(QWidget* shown)
+{
+    if (g_passiveShow.shown == shown)
+        g_passiveShow = {};
 }
 
 QWidget* pendingActivation()
