@@ -77,7 +77,8 @@ MRESULT command(HWND dialog, USHORT id)
 }
 
 // The dialog losing the activation: to another window of the program, to
-// another program, or because it ends.
+// another program, or because it ends (an active window that goes is
+// deactivated first).
 MRESULT activate(HWND dialog, MPARAM mp1, MPARAM mp2)
 {
     if (!SHORT1FROMMP(mp1) && running)
@@ -128,9 +129,6 @@ int FindDialog::run()
     WinSendMsg(hwnd, UM_STORESETTINGS, nullptr, nullptr);
     WinDestroyWindow(hwnd);
     hwnd = 0;
-    // Another window has the activation now, or will have it: the notes the
-    // dialog showed do not wait for it.
-    hideShownNotes();
     // The dialog ends itself with 0; only an ending program ends it otherwise.
     return 0;
 }

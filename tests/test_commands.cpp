@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -266,31 +267,68 @@ TEST_F(CommandTest, DraggingTheTextMovesTheNoteWithinTheDesktop)
 
 // A drag with the right button is recognised only once the pointer has gone
 // a little way; the note still follows the pointer's whole way since the
-// button went down.
+// button went down, to where the button comes up. A move asked for without
+// a drag (from the keyboard) takes nothing from the drag before it.
 TEST_F(CommandTest, ARightButtonDragMovesTheNoteAsFarAsThePointerWent)
 {
     Note* a = addNote(400, "alpha");
     auto* area = qobject_cast<QAbstractScrollArea*>(pmcore::widgetOf(a->window->edit));
     ASSERT_NE(area, nullptr);
     QWidget* text = area->viewport();
-    const QPoint pressed = text->mapToGlobal(QPoint(50, 50));
+    const LONG screenCy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     auto mouse = [](QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent e(type, w->mapFromGlobal(global), global, button, held, Qt::NoModifier);
         QApplication::sendEvent(w, &e);
     };
+    struct Case {
+        const char* name;
+        std::vector<QPoint> moves;   // in the tracking loop, before the release
+        QPoint released;
+    };
+    const Case cases[] = {
+        {"moved on", {QPoint(45, 30), QPoint(60, 40)}, QPoint(60, 40)},
+        {"released further on", {}, QPoint(60, 40)},
+        {"released where recognised", {}, QPoint(30, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WinSetWindowPos(a->window->frame, NULLHANDLE, 400, 60, 0, 0, SWP_MOVE);
+        const QPoint pressed = text->mapToGlobal(QPoint(50, 50));
+        QRect outline;
+        pmauto::onTrackRect([&] {
+            QWidget* w = pmauto::trackingWidget();
+            outline = w->geometry();
+            for (QPoint m : c.moves)
+                mouse(w, QEvent::MouseMove, pressed + m, Qt::NoButton, Qt::RightButton);
+            mouse(w, QEvent::MouseButtonRelease, pressed + c.released, Qt::RightButton, Qt::NoButton);
+        });
+        mouse(text, QEvent::MouseButtonPress, pressed, Qt::RightButton, Qt::RightButton);
+        mouse(text, QEvent::MouseMove, pressed + QPoint(30, 20), Qt::NoButton, Qt::RightButton);   // a drag from here
+        pump();
+        pmauto::onTrackRect(nullptr);
+        EXPECT_EQ(outline.topLeft(), QPoint(430, int(screenCy - 60 - 150) + 20)) << "the outline starts at the pointer";
+        SWP swp{};
+        WinQueryWindowPos(a->window->frame, &swp);
+        EXPECT_EQ(swp.x, 400 + c.released.x());
+        EXPECT_EQ(swp.y, 60 - c.released.y()) << "PM's y grows upward";
+    }
+
     pmauto::onTrackRect([&] {
         QWidget* w = pmauto::trackingWidget();
-        mouse(w, QEvent::MouseMove, pressed + QPoint(60, 40), Qt::NoButton, Qt::RightButton);
-        mouse(w, QEvent::MouseButtonRelease, pressed + QPoint(60, 40), Qt::RightButton, Qt::NoButton);
+        for (int k : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}) {
+            QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(w, &down);
+        }
     });
-    mouse(text, QEvent::MouseButtonPress, pressed, Qt::RightButton, Qt::RightButton);
-    mouse(text, QEvent::MouseMove, pressed + QPoint(30, 20), Qt::NoButton, Qt::RightButton);   // a drag from here
+    SWP before{};
+    WinQueryWindowPos(a->window->frame, &before);
+    WinSendMsg(a->window->edit, WM_BEGINDRAG, MPFROM2SHORT(10, 10), nullptr);
     pump();
     pmauto::onTrackRect(nullptr);
-    SWP swp{};
-    WinQueryWindowPos(a->window->frame, &swp);
-    EXPECT_EQ(swp.x, 460);
-    EXPECT_EQ(swp.y, 20) << "40 pixels down";
+    SWP after{};
+    WinQueryWindowPos(a->window->frame, &after);
+    EXPECT_EQ(after.x, before.x + 16);
+    EXPECT_EQ(after.y, before.y);
 }
 
 // ---- menu 1: the main window's menu -----------------------------------------

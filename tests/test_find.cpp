@@ -245,6 +245,20 @@ void click(HWND dialog, USHORT id)
     b->click();
 }
 
+// Counts the times a widget is hidden while it lives.
+class HideCounter : public QObject {
+public:
+    explicit HideCounter(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::Hide;
+        return false;
+    }
+};
+
 bool minimizedNote(Note* note)
 {
     SWP swp{};
@@ -509,8 +523,10 @@ TEST_F(FindDialogTest, AnAutoHidingNoteShownForAMatchHidesAgainWhenTheUserTurnsA
         {"the dialog ends", true, [](HWND, Note*) {}, false, true},
         {"the note itself, then the dialog again", true,
          [](HWND d, Note* note) {
+             HideCounter hides(pmcore::widgetOf(note->window->frame));
              WinSetActiveWindow(HWND_DESKTOP, note->window->frame);
              EXPECT_FALSE(minimizedNote(note)) << "the active note stays";
+             EXPECT_EQ(hides.count, 0) << "and does not hide on its way";
              WinSetActiveWindow(HWND_DESKTOP, d);
          },
          true, true},

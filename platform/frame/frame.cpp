@@ -175,8 +175,6 @@ bool syncFrameVisibility(WindowRecord& rec)
             if (pmcore::activeFrame() == rec.hwnd) {
                 w->raise();
                 pmcore::activateWidget(w);
-            } else {
-                pmcore::keepActivation(w);
             }
         } else if (showFrame && (w->windowState() & Qt::WindowMinimized)) {
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);   // every restore undoes an iconic state

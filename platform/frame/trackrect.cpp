@@ -191,9 +191,11 @@ void TrackRectWidget::pointerAt(const QPoint& now)
     }
 }
 
-void TrackRectWidget::mouseReleaseEvent(QMouseEvent*)
+void TrackRectWidget::mouseReleaseEvent(QMouseEvent* e)
 {
-    // The release of the button that started the drag ends it.
+    // The release of the button that started the drag ends it, where the
+    // button came up.
+    pointerAt(e->globalPosition().toPoint());
     finish(true);
 }
 

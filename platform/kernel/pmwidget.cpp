@@ -8,14 +8,6 @@
 #include <QCloseEvent>
 #include <QTimer>
 
-namespace {
-
-// How long a window activated for being shown waits for the user's input
-// that may have brought it (a click replayed after the focus change).
-constexpr int handBackDelayMs = 100;
-
-}  // namespace
-
 // Input to any widget of a window is the user's: the window is no longer
 // only shown, and when Qt already has it active, PM learns it now.
 class PmInputWatch : public QObject {
@@ -40,7 +32,6 @@ protected:
         if (!top)
             return false;
         top->shownPassively_ = false;
-        pmcore::dropKeptActivation(top);
         // Input to a window Qt has active settles any activation still
         // under way: the user has chosen this one.
         HWND hwnd = pmcore::hwndOfWidget(top);
@@ -120,22 +111,6 @@ void PmWidget::changeEvent(QEvent* e)
             pending->activateWindow();
             return;
         }
-        if (!requested && pmcore::activationToKeep(this)) {
-            // Activated by a window manager for being shown: the window that
-            // had the activation gets it back, unless the user's click or key
-            // that may have brought it comes after the report.
-            QTimer::singleShot(handBackDelayMs, this, [this] {
-                if (!isActiveWindow())
-                    return;
-                if (QWidget* keep = pmcore::activationToKeep(this)) {
-                    pmcore::dropKeptActivation(this);
-                    keep->activateWindow();
-                } else if (HWND self = pmcore::hwndOfWidget(this); pmcore::activeFrame() != self) {
-                    pmcore::setActiveFrame(self, true);
-                }
-            });
-            return;
-        }
         if (isVisible() && (requested || !shownPassively_ || pmx11::windowManagerActivates()))
             pmcore::setActiveFrame(hwnd, true);
         return;
@@ -143,8 +118,6 @@ void PmWidget::changeEvent(QEvent* e)
     QWidget* now = QApplication::activeWindow();
     if (now && now->property("pm.passive").toBool())
         return;
-    if (now && pmcore::activationToKeep(now) == this)
-        return;   // handed back to this window in a moment, as above
     if (pending && pending != now) {
         // The hand-over above, seen from the window losing it; or the
         // window manager left no window active (a click that went through

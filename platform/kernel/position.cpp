@@ -18,13 +18,6 @@ QPointer<QWidget> g_pendingActivation;
 QDeadlineTimer g_pendingDeadline;
 constexpr int pendingActivationMs = 1500;
 
-// A window shown without activation while another had it, for the same
-// moment: the activation the window manager gives it then is not the user's.
-struct PassiveShow {
-    QPointer<QWidget> shown, keep;
-    QDeadlineTimer deadline;
-} g_passiveShow;
-
 void reorder(WindowRecord& rec, HWND behind)
 {
     WindowRecord* p = pmcore::find(rec.parent);
@@ -65,31 +58,7 @@ void activateWidget(QWidget* w)
     w->setProperty("pm.requested", true);
     g_pendingActivation = w;
     g_pendingDeadline = QDeadlineTimer(pendingActivationMs);
-    g_passiveShow = {};   // the platform says where the activation goes now
     w->activateWindow();
-}
-
-void keepActivation(QWidget* shown)
-{
-    WindowRecord* rec = find(activeFrame());
-    QWidget* keep = rec ? rec->widget.data() : nullptr;
-    if (!shown || !keep || keep == shown || !keep->isWindow() || !keep->isVisible())
-        return;
-    g_passiveShow = {shown, keep, QDeadlineTimer(pendingActivationMs)};
-}
-
-QWidget* activationToKeep(QWidget* activated)
-{
-    PassiveShow& p = g_passiveShow;
-    if (!p.shown || p.shown != activated || p.deadline.hasExpired() || !p.keep || !p.keep->isVisible())
-        return nullptr;
-    return p.keep;
-}
-
-void dropKeptActivation(QWidget* shown)
-{
-    if (g_passiveShow.shown == shown)
-        g_passiveShow = {};
 }
 
 QWidget* pendingActivation()

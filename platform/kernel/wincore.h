@@ -84,15 +84,6 @@ void activateWidget(QWidget* w);
 // until the user's next input, or null.
 QWidget* pendingActivation();
 void clearPendingActivation();
-// A window shown without activation leaves the activation where it is.
-// Some window managers activate a window they map whatever it asks: for a
-// moment after the show, activationToKeep(shown) names the widget of the
-// frame that was active, to be activated again, unless the user's input to
-// the shown window (dropKeptActivation) or a request of the platform came
-// first.
-void keepActivation(QWidget* shown);
-QWidget* activationToKeep(QWidget* activated);
-void dropKeptActivation(QWidget* shown);
 
 // Hooks for frames, filled by frame.cpp.
 struct FrameHooks {
