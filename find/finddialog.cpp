@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/profile.h"
 #include "app/settings.h"
+#include "note/notewindow.h"
 #include "platform/pm.h"
 #include "resources/ids.h"
 #include "store/notestore.h"
@@ -75,7 +76,43 @@ MRESULT command(HWND dialog, USHORT id)
     return MRFROMLONG(0);
 }
 
+// The dialog losing the activation: to another window of the program, to
+// another program, or because it ends (an active window that goes is
+// deactivated first).
+MRESULT activate(HWND dialog, MPARAM mp1, MPARAM mp2)
+{
+    if (!SHORT1FROMMP(mp1) && running)
+        running->hideShownNotes();
+    return WinDefDlgProc(dialog, WM_ACTIVATE, mp1, mp2);
+}
+
 }  // namespace
+
+void FindDialog::noteShown(HWND frame)
+{
+    for (int i = 0; i < shownCount; ++i)
+        if (shownNotes[i] == frame)
+            return;
+    if (shownCount < kMaxNotes)
+        shownNotes[shownCount++] = frame;
+}
+
+void FindDialog::hideShownNotes()
+{
+    HWND active = WinQueryActiveWindow(HWND_DESKTOP);
+    for (int i = 0; i < shownCount; ++i) {
+        HWND frame = shownNotes[i];
+        shownNotes[i] = 0;
+        // A note deleted meanwhile is gone; one the user made active is
+        // hidden by its own auto-hide once it loses the activation.
+        if (frame == active || !WinIsWindow(0, frame))
+            continue;
+        auto* window = static_cast<NoteWindow*>(WinQueryWindowPtr(WinWindowFromID(frame, FID_CLIENT), QWL_USER));
+        if (window && window->autoHide)
+            WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE | SWP_SHOW);
+    }
+    shownCount = 0;
+}
 
 int FindDialog::run()
 {
@@ -105,6 +142,8 @@ MRESULT findDialogProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return storeSettings(hwnd);
     case WM_COMMAND:
         return command(hwnd, SHORT1FROMMP(mp1));
+    case WM_ACTIVATE:
+        return activate(hwnd, mp1, mp2);
     case WM_CLOSE:
         WinSendMsg(hwnd, UM_STORESETTINGS, nullptr, nullptr);
         WinDismissDlg(hwnd, 0);

@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/profile.h"
 #include "app/settings.h"
+#include "find/finddialog.h"
 #include "note/note.h"
 #include "note/notewindow.h"
 #include "platform/pm.h"
@@ -17,6 +18,21 @@ const char* findString(SHORT id)
 {
     const char* s = g_profile->getString(id);
     return s ? s : "";
+}
+
+// The note with the match comes back (restored from its icon, or from its
+// maximized size) and lies above the other notes, just behind the Find
+// dialog, which keeps the keys: the next Enter is the dialog's again, never
+// a line break typed over the selected match. An auto-hiding note shown so
+// is left to the dialog to hide again.
+void showMatch(Note* note)
+{
+    HWND frame = note->window->frame;
+    FindDialog* dialog = note->store->findDialog;
+    HWND behind = dialog && dialog->hwnd ? dialog->hwnd : HWND_TOP;
+    WinSetWindowPos(frame, behind, 0, 0, 0, 0, SWP_SHOW | SWP_ZORDER | SWP_RESTORE);
+    if (dialog && note->window->autoHide && WinQueryActiveWindow(HWND_DESKTOP) != frame)
+        dialog->noteShown(frame);
 }
 
 }  // namespace
@@ -38,7 +54,7 @@ int NoteStore::findInNotes(int first)
         // cursor on an empty slot 0.
         Note* note = slots[searchSlot];
         if (note && note->window->searchInNote(searchPosition)) {
-            WinSetWindowPos(note->window->frame, NULLHANDLE, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE | SWP_RESTORE);
+            showMatch(note);
             return 1;
         }
         searchPosition = 0;

@@ -67,6 +67,10 @@ NoteWindow::NoteWindow(Note* owner, const NoteAppearance* appearance)
     place(appearance->swp.x, appearance->swp.y, appearance->swp.cx, appearance->swp.cy, appearance->minimized,
           appearance->titleBarHidden, appearance->xRestore, appearance->yRestore, appearance->cxRestore,
           appearance->cyRestore, t);
+    // A new note is made to be typed in: it becomes the active window, and
+    // the keys go to it. One that starts as its icon waits for the user.
+    if (!appearance->minimized)
+        WinSetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_ACTIVATE);
 }
 
 NoteWindow::NoteWindow(Note* owner, FILE* file)

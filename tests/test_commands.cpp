@@ -8,17 +8,21 @@
 #include "note/notewindow.h"
 #include "notelist/notelistwindow.h"
 #include "platform/automation/automation.h"
+#include "platform/kernel/wincore.h"
 #include "platform/pm.h"
 #include "resources/ids.h"
 #include "store/notestore.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QMouseEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -177,7 +181,11 @@ TEST_F(CommandTest, EveryCommandOfTheNoteMenuActsOnItsNote)
              WinQueryWindowPos(n->window->frame, &swp);
              EXPECT_EQ(swp.x, 400);
          }},
-        {"New note", CMD_NEWNOTE, [](CommandTest& t, Note*, Note*) { EXPECT_EQ(t.store()->count, 3); }},
+        {"New note", CMD_NEWNOTE,
+         [](CommandTest& t, Note*, Note*) {
+             ASSERT_EQ(t.store()->count, 3);
+             EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), t.store()->slots[2]->window->frame) << "ready for typing";
+         }},
         {"Save all", CMD_SAVEALL,
          [](CommandTest& t, Note*, Note*) {
              QByteArray saved = t.readFile("velko.not");
@@ -255,6 +263,72 @@ TEST_F(CommandTest, DraggingTheTextMovesTheNoteWithinTheDesktop)
     EXPECT_EQ(moved.y, 60);
     moved = drag(int(screen / 8) + 10);
     EXPECT_EQ(moved.x + moved.cx, screen) << "the note stops at the desktop's edge";
+}
+
+// A drag with the right button is recognised only once the pointer has gone
+// a little way; the note still follows the pointer's whole way since the
+// button went down, to where the button comes up. A move asked for without
+// a drag (from the keyboard) takes nothing from the drag before it.
+TEST_F(CommandTest, ARightButtonDragMovesTheNoteAsFarAsThePointerWent)
+{
+    Note* a = addNote(400, "alpha");
+    auto* area = qobject_cast<QAbstractScrollArea*>(pmcore::widgetOf(a->window->edit));
+    ASSERT_NE(area, nullptr);
+    QWidget* text = area->viewport();
+    const LONG screenCy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    auto mouse = [](QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent e(type, w->mapFromGlobal(global), global, button, held, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    struct Case {
+        const char* name;
+        std::vector<QPoint> moves;   // in the tracking loop, before the release
+        QPoint released;
+    };
+    const Case cases[] = {
+        {"moved on", {QPoint(45, 30), QPoint(60, 40)}, QPoint(60, 40)},
+        {"released further on", {}, QPoint(60, 40)},
+        {"released where recognised", {}, QPoint(30, 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WinSetWindowPos(a->window->frame, NULLHANDLE, 400, 60, 0, 0, SWP_MOVE);
+        const QPoint pressed = text->mapToGlobal(QPoint(50, 50));
+        QRect outline;
+        pmauto::onTrackRect([&] {
+            QWidget* w = pmauto::trackingWidget();
+            outline = w->geometry();
+            for (QPoint m : c.moves)
+                mouse(w, QEvent::MouseMove, pressed + m, Qt::NoButton, Qt::RightButton);
+            mouse(w, QEvent::MouseButtonRelease, pressed + c.released, Qt::RightButton, Qt::NoButton);
+        });
+        mouse(text, QEvent::MouseButtonPress, pressed, Qt::RightButton, Qt::RightButton);
+        mouse(text, QEvent::MouseMove, pressed + QPoint(30, 20), Qt::NoButton, Qt::RightButton);   // a drag from here
+        pump();
+        pmauto::onTrackRect(nullptr);
+        EXPECT_EQ(outline.topLeft(), QPoint(430, int(screenCy - 60 - 150) + 20)) << "the outline starts at the pointer";
+        SWP swp{};
+        WinQueryWindowPos(a->window->frame, &swp);
+        EXPECT_EQ(swp.x, 400 + c.released.x());
+        EXPECT_EQ(swp.y, 60 - c.released.y()) << "PM's y grows upward";
+    }
+
+    pmauto::onTrackRect([&] {
+        QWidget* w = pmauto::trackingWidget();
+        for (int k : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Return}) {
+            QKeyEvent down(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(w, &down);
+        }
+    });
+    SWP before{};
+    WinQueryWindowPos(a->window->frame, &before);
+    WinSendMsg(a->window->edit, WM_BEGINDRAG, MPFROM2SHORT(10, 10), nullptr);
+    pump();
+    pmauto::onTrackRect(nullptr);
+    SWP after{};
+    WinQueryWindowPos(a->window->frame, &after);
+    EXPECT_EQ(after.x, before.x + 16);
+    EXPECT_EQ(after.y, before.y);
 }
 
 // ---- menu 1: the main window's menu -----------------------------------------
@@ -349,7 +423,11 @@ struct MainRow {
 TEST_F(CommandTest, EveryOtherCommandOfTheMainMenu)
 {
     const MainRow rows[] = {
-        {"New note", CMD_NEWNOTE, [](CommandTest& t, Note* const*) { EXPECT_EQ(t.store()->count, 4); }},
+        {"New note", CMD_NEWNOTE,
+         [](CommandTest& t, Note* const*) {
+             ASSERT_EQ(t.store()->count, 4);
+             EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), t.store()->slots[3]->window->frame) << "ready for typing";
+         }},
         {"Save all", CMD_SAVEALL,
          [](CommandTest& t, Note* const*) {
              EXPECT_TRUE(t.readFile("velko.not").contains("charlie"));
@@ -382,6 +460,7 @@ TEST_F(CommandTest, EveryOtherCommandOfTheMainMenu)
         start();
         Note* notes[] = {addNote(100, "alpha"), addNote(300, "bravo"), addNote(500, "charlie")};
         WinSetWindowPos(notes[2]->window->frame, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE | SWP_SHOW);
+        WinSetActiveWindow(HWND_DESKTOP, list()->frame);
         select({0, 1});
         choose(list()->client, row.item);
         row.check(*this, notes);
@@ -393,7 +472,8 @@ TEST_F(CommandTest, AnAutoHidingNoteRestoresWhenItIsActivated)
 {
     Note* a = addNote(400, "alpha");
     choose(a->window->edit, CMD_AUTOHIDE);
-    WinSetWindowPos(a->window->frame, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE | SWP_SHOW);
+    // The new note is active: turning to the main window hides it.
+    WinSetActiveWindow(HWND_DESKTOP, list()->frame);
     ASSERT_TRUE(minimized(a->window));
     WinSetActiveWindow(HWND_DESKTOP, a->window->frame);
     EXPECT_FALSE(minimized(a->window));

@@ -15,6 +15,7 @@
 
 #include "find/finddialog.h"
 #include "notelist/notelistwindow.h"
+#include "platform/dialogs/dialogstate.h"
 #include "platform/kernel/wincore.h"
 #include "resources/ids.h"
 
@@ -34,6 +35,7 @@ namespace {
 struct StartingNote {
     std::string text;
     bool minimized = false;
+    bool autoHide = false;
 };
 
 class FindStepTest : public VelkoAppTest {
@@ -46,6 +48,7 @@ protected:
         for (const StartingNote& n : notes) {
             AppearanceFields a = plainNote(20 + 30 * number, 300, 200, 120);
             a.minimized = n.minimized;
+            a.autoHide = n.autoHide;
             f.note(number++, a, QByteArray::fromStdString(n.text));
         }
         writeFile("velko.not", f.bytes());
@@ -158,16 +161,20 @@ TEST_F(FindStepTest, StepsFollowTheCursorThroughAllNotes)
     }
 }
 
-TEST_F(FindStepTest, AHiddenNoteWithTheMatchIsRestoredAndActivated)
+// The note with the match is restored and comes to the top, and the
+// activation stays where it was.
+TEST_F(FindStepTest, AHiddenNoteWithTheMatchIsRestoredOnTopAndNotActivated)
 {
     startWith({{"nothing here"}, {"the Windows note", true}});
     settings("windows", false);
     HWND frame = store()->slots[1]->window->frame;
+    WinSetActiveWindow(HWND_DESKTOP, list()->frame);
     SWP swp{};
     WinQueryWindowPos(frame, &swp);
     ASSERT_TRUE(swp.fl & SWP_MINIMIZE);
     ASSERT_EQ(store()->findInNotes(1), 1);
-    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), list()->frame);
+    EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), frame);
     pump();
     WinQueryWindowPos(frame, &swp);
     EXPECT_FALSE(swp.fl & SWP_MINIMIZE);
@@ -236,6 +243,27 @@ void click(HWND dialog, USHORT id)
     auto* b = qobject_cast<QAbstractButton*>(pmcore::widgetOf(WinWindowFromID(dialog, id)));
     ASSERT_NE(b, nullptr);
     b->click();
+}
+
+// Counts the times a widget is hidden while it lives.
+class HideCounter : public QObject {
+public:
+    explicit HideCounter(QWidget* w) { w->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::Hide;
+        return false;
+    }
+};
+
+bool minimizedNote(Note* note)
+{
+    SWP swp{};
+    WinQueryWindowPos(note->window->frame, &swp);
+    return (swp.fl & SWP_MINIMIZE) != 0;
 }
 
 BOOL nextEnabled(HWND dialog) { return WinIsWindowEnabled(WinWindowFromID(dialog, IDC_FIND_NEXT)); }
@@ -434,6 +462,93 @@ TEST_F(FindDialogTest, DoNextFollowsTheLastStepAndTheCursorOutlivesTheDialog)
         EXPECT_EQ(store()->searchSlot, 0);
         click(d, DID_CANCEL);
     });
+}
+
+// "Do first" shows the note with the match just behind the dialog, which
+// keeps the activation and the keys: the next Enter is "Do first" again,
+// never typed over the selected match, with or without replacing.
+TEST_F(FindDialogTest, TheDialogKeepsTheKeysWhileTheNoteWithTheMatchLiesJustBehindIt)
+{
+    struct Case {
+        bool replace;
+        const char* textAfter;
+    };
+    for (const Case& c : {Case{false, "the Windows note"}, Case{true, "the OS/2 Warp note"}}) {
+        SCOPED_TRACE(c.replace ? "replacing" : "finding");
+        startWith({{"other"}, {"the Windows note", true}, {"another"}});
+        Note* note = store()->slots[1];
+        HWND frame = note->window->frame;
+        openFind([&](HWND d) {
+            if (c.replace)
+                click(d, IDC_FIND_REPLACE);
+            focusField(d, IDC_FIND_TEXT);
+            for (int press = 0; press < 2; ++press) {
+                SCOPED_TRACE(press);
+                keyToFocus(Qt::Key_Return);
+                EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), d);
+                EXPECT_EQ(pmdialog::dialogOf(WinQueryFocus(HWND_DESKTOP)), d) << "the keys stay in the dialog";
+                EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), d);
+                EXPECT_EQ(WinQueryWindow(d, QW_NEXT), frame) << "the note lies just behind the dialog";
+                EXPECT_TRUE(WinIsWindowVisible(frame));
+                EXPECT_EQ(text(note), c.textAfter);
+            }
+            if (!c.replace) {
+                EXPECT_EQ(selection(note, MLFQS_MINSEL), 4u);
+            }
+            click(d, DID_CANCEL);
+        });
+        shutdown();
+        emptyDir();
+    }
+}
+
+// An auto-hiding note shown for a match hides again as soon as a window
+// other than the dialog is activated, or the dialog ends; activated itself,
+// it is left to its own auto-hide. A note without auto-hide stays.
+TEST_F(FindDialogTest, AnAutoHidingNoteShownForAMatchHidesAgainWhenTheUserTurnsAway)
+{
+    struct Case {
+        const char* name;
+        bool autoHide;
+        std::function<void(HWND dialog, Note* note)> turn;
+        bool hiddenWhileOpen;
+        bool hiddenAfter;
+    };
+    const Case cases[] = {
+        {"another note", true,
+         [this](HWND, Note*) { WinSetActiveWindow(HWND_DESKTOP, store()->slots[0]->window->frame); },
+         true, true},
+        {"the main window", true, [this](HWND, Note*) { WinSetActiveWindow(HWND_DESKTOP, list()->frame); },
+         true, true},
+        {"the dialog ends", true, [](HWND, Note*) {}, false, true},
+        {"the note itself, then the dialog again", true,
+         [](HWND d, Note* note) {
+             HideCounter hides(pmcore::widgetOf(note->window->frame));
+             WinSetActiveWindow(HWND_DESKTOP, note->window->frame);
+             EXPECT_FALSE(minimizedNote(note)) << "the active note stays";
+             EXPECT_EQ(hides.count, 0) << "and does not hide on its way";
+             WinSetActiveWindow(HWND_DESKTOP, d);
+         },
+         true, true},
+        {"no auto-hide", false,
+         [this](HWND, Note*) { WinSetActiveWindow(HWND_DESKTOP, list()->frame); }, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith({{"other"}, {"the Windows note", true, c.autoHide}});
+        Note* note = store()->slots[1];
+        openFind([&](HWND d) {
+            click(d, IDC_FIND_FIRST);
+            ASSERT_FALSE(minimizedNote(note));
+            ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), d);
+            c.turn(d, note);
+            EXPECT_EQ(minimizedNote(note), c.hiddenWhileOpen);
+            click(d, DID_CANCEL);
+        });
+        EXPECT_EQ(minimizedNote(note), c.hiddenAfter);
+        shutdown();
+        emptyDir();
+    }
 }
 
 // Letters beyond ASCII match by their case folding, and exactly the matched

@@ -1,13 +1,14 @@
-// "~Find..." in the real program under a real X server and window manager
-// (Xvfb and openbox), driven by the keyboard as a user does: the found note
-// comes back from its icon and becomes the active window. Skipped where
-// they cannot run.
+// "~Find..." in the real program under a real X server and each window
+// manager of the table, driven by the keyboard as a user does: the note with
+// the match comes back from its icon above the other notes, with the match
+// selected, while the Find dialog keeps the keys; an auto-hiding note shown
+// this way hides again once the user turns to another window.
 #include "support/notesfile.h"
 #include "support/x11session.h"
 
 namespace {
 
-class X11FindTest : public X11Test {
+class X11FindTest : public X11ManagerTest {
 protected:
     QString activeName() const { return run("xdotool", {"getactivewindow", "getwindowname"}); }
     // Whether the note's frame, as wide as given, is on the screen; a
@@ -17,38 +18,87 @@ protected:
         QString f = frame(name);
         return !f.isEmpty() && geometry(f).width() == width;
     }
+    // Where a window lies in the stacking order (higher is above), or -1.
+    int stackIndex(const QString& window) const { return window.isEmpty() ? -1 : int(stacking().indexOf(window)); }
+
+    // Opens the Find dialog from the main window's menu by the keyboard:
+    // "~For selected", "~Find...".
+    void openFind()
+    {
+        QString main = frame("^Velko$");
+        activate(main);
+        ASSERT_TRUE(waitFor([&] { return isActive(main); })) << activeName().toStdString();
+        key("shift+F10");
+        ASSERT_TRUE(waitForMenus());
+        key("f");
+        ASSERT_TRUE(waitForMenus(2));
+        key("f");
+        ASSERT_TRUE(waitFor([&] { return activeName() == "Find"; })) << activeName().toStdString();
+    }
+
+    // The colour of a pixel of the note's text, x and y from the top left
+    // of its edit control (below the border and the title bar).
+    long textPixel(const QString& note, int x, int y) const { return pixel(note, 4 + x, 4 + 22 + y); }
 };
 
-TEST_F(X11FindTest, DoFirstRestoresAndActivatesTheHiddenNoteWithTheMatch)
+TEST_P(X11FindTest, DoFirstShowsTheNoteAboveTheOthersAndTheDialogKeepsTheKeys)
 {
-    AppearanceFields hidden = plainNote(300, 300, 200, 150);
+    // Note #1 auto-hides and starts as its icon; note #2 lies over part of
+    // its place. Its text starts with blanks, what is searched for, so that
+    // the selection shows as a plain area.
+    AppearanceFields hidden = plainNote(300, 300, 240, 150);
     hidden.minimized = 1;
-    AppearanceFields shown = plainNote(600, 300, 200, 150);
+    hidden.autoHide = 1;
+    AppearanceFields shown = plainNote(400, 260, 240, 150);
     writeFile("velko.not", NotesFileBuilder()
                                .signature()
                                .appearance(AppearanceFields{})
-                               .note(1, hidden, "the Windows note")
+                               .note(1, hidden, QByteArray(16, ' ') + "end")
                                .note(2, shown, "another note")
                                .bytes());
-    startVelko({"^Note #1$"});
-    EXPECT_FALSE(frameShown("^Note #1$", 200)) << "the note starts as its icon";
+    startVelko({"^Note #1$", "^Note #2$"});
+    // The main window starts over the row of icons; out of their way.
+    run("xdotool", {"windowmove", "--sync", frame("^Velko$"), "800", "100"});
+    ASSERT_FALSE(frameShown("^Note #1$", 240)) << "the note starts as its icon";
+    openFind();
+    QString find = frame("^Find$");
+    type(QString(16, ' '));   // over the search text, which starts selected
 
-    // The main window's menu from the keyboard: "~For selected", "~Find...".
-    activate(frame("^Velko$"));
-    ASSERT_TRUE(waitFor([&] { return activeName() == "Velko"; })) << activeName().toStdString();
-    key("shift+F10");
-    ASSERT_TRUE(waitForMenus());
-    key("f");
-    ASSERT_TRUE(waitForMenus(2));
-    key("f");
-    ASSERT_TRUE(waitFor([&] { return activeName() == "Find"; })) << activeName().toStdString();
-
-    // Enter is "Do first": the default search text "Windows" is in note 1.
+    // Enter is "Do first".
     key("Return");
-    EXPECT_TRUE(waitFor([&] { return frameShown("^Note #1$", 200); }));
-    EXPECT_TRUE(waitFor([&] { return activeName() == "Note #1"; })) << activeName().toStdString();
+    ASSERT_TRUE(waitFor([&] { return frameShown("^Note #1$", 240); }));
+    QString note = frame("^Note #1$");
+    QString other = frame("^Note #2$");
+    EXPECT_TRUE(waitFor([&] { return stackIndex(note) > stackIndex(other); }))
+        << "the note with the match lies above the other notes";
+    EXPECT_GT(stackIndex(find), stackIndex(note)) << "the dialog stays above the note";
+    run("xdotool", {"sleep", "0.5"});
+    EXPECT_TRUE(isActive(find)) << "the dialog keeps the keys, not " << activeName().toStdString();
+
+    // The match is selected where the user sees it, though the note is not
+    // active: its blanks look other than the empty text area below them.
+    if (pixel(note, 10, 10) >= 0) {
+        EXPECT_TRUE(waitFor([&] { return textPixel(note, 20, 10) != textPixel(note, 20, 100); }))
+            << std::hex << textPixel(note, 20, 10) << ": no selection to be seen in the note";
+    }
+
+    // A second Enter is the dialog's again: the same match once more, and no
+    // line break typed over it.
+    key("Return");
+    run("xdotool", {"sleep", "0.5"});
+    EXPECT_TRUE(isActive(find)) << activeName().toStdString();
+
+    // Turning to another window hides the auto-hiding note again. (Where
+    // the keys go once its icon is shown is the icons' own matter.)
+    click(other, 200, 130);   // where note #1 does not cover it
+    EXPECT_TRUE(waitFor([&] { return !icon("^Note #1$").isEmpty() && frame("^Note #1$").isEmpty(); }))
+        << "the auto-hiding note stays shown";
 
     stopVelko();
+    QByteArray notes = readFile("velko.not");
+    EXPECT_TRUE(notes.contains(QByteArray(16, ' ') + "end")) << notes.toStdString();
 }
+
+VELKO_X11_MANAGERS(X11FindTest);
 
 }  // namespace

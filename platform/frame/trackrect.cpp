@@ -1,6 +1,7 @@
 // Tracking rectangles: WinTrackRect.
 #include "frame/trackrect.h"
 #include "automation/automationstate.h"
+#include "kernel/input.h"
 #include "kernel/wincore.h"
 
 #include <QCursor>
@@ -178,9 +179,10 @@ void TrackRectWidget::keyPressEvent(QKeyEvent* e)
     e->accept();
 }
 
-void TrackRectWidget::mouseMoveEvent(QMouseEvent* e)
+void TrackRectWidget::mouseMoveEvent(QMouseEvent* e) { pointerAt(e->globalPosition().toPoint()); }
+
+void TrackRectWidget::pointerAt(const QPoint& now)
 {
-    QPoint now = e->globalPosition().toPoint();
     QPoint d = now - lastPointer_;
     lastPointer_ = now;
     if (!d.isNull()) {
@@ -189,9 +191,11 @@ void TrackRectWidget::mouseMoveEvent(QMouseEvent* e)
     }
 }
 
-void TrackRectWidget::mouseReleaseEvent(QMouseEvent*)
+void TrackRectWidget::mouseReleaseEvent(QMouseEvent* e)
 {
-    // The release of the button that started the drag ends it.
+    // The release of the button that started the drag ends it, where the
+    // button came up.
+    pointerAt(e->globalPosition().toPoint());
     finish(true);
 }
 
@@ -220,6 +224,13 @@ bool TrackRectWidget::run()
     if (info_.fs & TF_SETPOINTERPOS)
         QCursor::setPos(pmcore::qtScreenPoint((rect_.xLeft + rect_.xRight) / 2, (rect_.yBottom + rect_.yTop) / 2));
     lastPointer_ = QCursor::pos();
+    // Started by a drag, the rectangle follows the pointer from where the
+    // button went down: the way before the drag was recognised counts too.
+    QPoint pressed, recognised;
+    if (!(info_.fs & TF_SETPOINTERPOS) && pminput::dragPoints(&pressed, &recognised)) {
+        lastPointer_ = pressed;
+        pointerAt(recognised);
+    }
     show();
     raise();
     // The grabs need a mapped window: take them once the loop runs.

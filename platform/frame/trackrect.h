@@ -30,6 +30,7 @@ protected:
 
 private:
     void moveBy(LONG dx, LONG dy);      // PM directions: dy > 0 is up
+    void pointerAt(const QPoint& now);  // the pointer, in global coordinates, is at now
     RECTL fitted(RECTL r, bool grid) const;    // grid, sizes and boundary applied
     void place();
     void grabInput();

@@ -9,6 +9,12 @@
 
 namespace {
 
+// The drag whose WM_BEGINDRAG is being handled.
+struct DragPoints {
+    bool active = false;
+    QPoint pressed, recognised;
+} g_drag;
+
 class GestureFilter : public QObject {
 public:
     using QObject::QObject;
@@ -40,7 +46,11 @@ protected:
                 return pressed_;
             if ((me->globalPosition().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
                 dragging_ = true;
+                // The message's handler may track the drag in a loop of its own.
+                DragPoints outer = g_drag;
+                g_drag = {true, pressPos_, me->globalPosition().toPoint()};
                 send(w, WM_BEGINDRAG, me->position().toPoint());
+                g_drag = outer;
             }
             return true;
         }
@@ -98,6 +108,15 @@ void install(QWidget* widget)
     widget->installEventFilter(filter);
     if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
         area->viewport()->installEventFilter(filter);
+}
+
+bool dragPoints(QPoint* pressed, QPoint* recognised)
+{
+    if (!g_drag.active)
+        return false;
+    *pressed = g_drag.pressed;
+    *recognised = g_drag.recognised;
+    return true;
 }
 
 }  // namespace pminput

@@ -33,10 +33,19 @@ void reorder(WindowRecord& rec, HWND behind)
     else
         c.insert(c.begin(), rec.hwnd);
     if (QWidget* w = rec.widget.data()) {
-        if (behind == HWND_BOTTOM)
+        if (behind == HWND_BOTTOM) {
             w->lower();
-        else
+        } else {
             w->raise();
+            // Top-level windows cannot be put under one another directly:
+            // the window to go behind is raised again over this one. It is
+            // the top one where this is asked (an active dialog), so only
+            // the order of the two changes.
+            WindowRecord* over = behind == HWND_TOP ? nullptr : pmcore::find(behind);
+            QWidget* ow = over ? over->widget.data() : nullptr;
+            if (ow && w->isWindow() && ow->isWindow() && ow->isVisible())
+                ow->raise();
+        }
     }
 }
 
