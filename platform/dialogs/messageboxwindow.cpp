@@ -176,8 +176,7 @@ void MessageBoxWindow::answer(ULONG id)
     result_ = known ? id : escapeId_;
     answered_ = true;
     activeAtAnswer_ = pmcore::activeFrame();
-    if (QWidget* w = window())
-        w->setWindowModality(Qt::NonModal);
+    // Hidden still modal: Qt ends a window's modality only as it hides.
     WinShowWindow(frame_, FALSE);
     // Wakes the loop, which may be waiting for input.
     WinPostMsg(frame_, WM_NULL, nullptr, nullptr);
