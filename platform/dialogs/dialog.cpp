@@ -169,6 +169,7 @@ ULONG WinProcessDlg(HWND dialog)
         return DID_ERROR;
     HWND owner = WinQueryWindow(dialog, QW_OWNER);
     bool disabledOwner = false;
+    // The window that gets the activation back when the dialog ends.
     const HWND before = pmcore::activeFrame();
     const bool shown = !st->dismissed;
     if (shown) {
