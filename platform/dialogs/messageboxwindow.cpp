@@ -196,12 +196,12 @@ bool MessageBoxWindow::eventFilter(QObject* obj, QEvent* e)
     case Qt::Key_Tab:
     case Qt::Key_Right:
     case Qt::Key_Down:
-        moveFocus(!(k->modifiers() & Qt::ShiftModifier));
+        moveFocus(obj, !(k->modifiers() & Qt::ShiftModifier));
         return true;
     case Qt::Key_Backtab:
     case Qt::Key_Left:
     case Qt::Key_Up:
-        moveFocus(false);
+        moveFocus(obj, false);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -216,13 +216,13 @@ bool MessageBoxWindow::eventFilter(QObject* obj, QEvent* e)
     }
 }
 
-void MessageBoxWindow::moveFocus(bool forward)
+void MessageBoxWindow::moveFocus(QObject* from, bool forward)
 {
     if (buttons_.empty())
         return;
     long n = static_cast<long>(buttons_.size()), at = 0;
     for (long i = 0; i < n; ++i)
-        if (buttons_[i].first->hasFocus())
+        if (buttons_[i].first == from)
             at = i;
     at = forward ? (at + 1) % n : (at - 1 + n) % n;
     buttons_[at].first->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);

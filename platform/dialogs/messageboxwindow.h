@@ -42,7 +42,8 @@ private:
     static MRESULT frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
     void buildContent(const QString& text, Icon icon);
     void placeOnOwner();
-    void moveFocus(bool forward);
+    // From the button that has the keys to the next or previous one.
+    void moveFocus(QObject* from, bool forward);
 
     HWND owner_;
     HWND frame_ = 0;
