@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -44,19 +45,30 @@ protected:
         pmauto::onMessageBox(nullptr);
     }
 
-    // Shows a box and lets `user` act on it once it is on the screen.
+    // Shows a box and lets `user` act on it once it is on the screen. A box
+    // the user's action left open is closed after a while, and rescued_ says so.
     ULONG show(ULONG style, const std::function<void(QWidget* box, const std::vector<QPushButton*>&)>& user)
     {
-        QTimer::singleShot(0, qApp, [user] {
+        rescued_ = false;
+        QTimer::singleShot(0, qApp, [this, user] {
             QWidget* box = boxTitled("CAPTION");
             ASSERT_NE(box, nullptr);
             std::vector<QPushButton*> buttons;
             for (QPushButton* b : box->findChildren<QPushButton*>())
                 buttons.push_back(b);
             user(box, buttons);
+            QPointer<QPushButton> first(buttons.empty() ? nullptr : buttons.front());
+            QTimer::singleShot(3000, qApp, [this, first] {
+                if (first && first->isVisible()) {
+                    rescued_ = true;
+                    press(first, Qt::Key_Escape);
+                }
+            });
         });
         return WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "The text.", "CAPTION", 0, style);
     }
+
+    bool rescued_ = false;
 };
 
 TEST_F(MessageBoxTest, IsADialogFrameWithTheCaptionTextAndButtons)
@@ -121,6 +133,7 @@ TEST_F(MessageBoxTest, KeysAndTheCloseRequestAnswerIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(show(c.style, c.user), c.answer);
+        EXPECT_FALSE(rescued_) << "the box stayed open";
         EXPECT_EQ(boxTitled("CAPTION"), nullptr) << "the box is gone";
     }
 }
