@@ -297,6 +297,42 @@ TEST_F(DialogTest, WinDlgBoxRunsAndDestroysTheDialog)
     EXPECT_EQ(WinDlgBox(HWND_DESKTOP, owner_, testDlgProc, NULLHANDLE, 999, nullptr), DID_ERROR);
 }
 
+// When a desktop-owned dialog ends, the window that was active when it began
+// is active again; when that one went away meanwhile, the main window (the
+// oldest frame) is; and a window the user went to meanwhile stays active.
+TEST_F(DialogTest, TheActivationGoesBackToTheWindowThatHadIt)
+{
+    enum class Meanwhile { nothing, noteGoes, userGoesToOther };
+    for (Meanwhile meanwhile : {Meanwhile::nothing, Meanwhile::noteGoes, Meanwhile::userGoesToOther}) {
+        SCOPED_TRACE(int(meanwhile));
+        ULONG flags = FCF_TITLEBAR;
+        HWND main = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Main", 0, NULLHANDLE, 1, nullptr);
+        HWND other = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Other", 0, NULLHANDLE, 2, nullptr);
+        HWND note = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, nullptr, "Note", 0, NULLHANDLE, 3, nullptr);
+        WinSetActiveWindow(HWND_DESKTOP, note);
+        ASSERT_TRUE(load(ID_OUTPUTDIALOG));
+        HWND d = dlg_;
+        HWND activeWhileRunning = 0;
+        run([&] {
+            activeWhileRunning = WinQueryActiveWindow(HWND_DESKTOP);
+            if (meanwhile == Meanwhile::noteGoes)
+                WinDestroyWindow(note);
+            if (meanwhile == Meanwhile::userGoesToOther)
+                WinSetActiveWindow(HWND_DESKTOP, other);
+            WinDismissDlg(d, DID_CANCEL);
+        });
+        EXPECT_EQ(activeWhileRunning, d);
+        HWND expected = meanwhile == Meanwhile::noteGoes ? main : meanwhile == Meanwhile::userGoesToOther ? other : note;
+        EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), expected);
+        WinDestroyWindow(dlg_);
+        dlg_ = 0;
+        for (HWND h : {main, other, note})
+            if (WinIsWindow(0, h))
+                WinDestroyWindow(h);
+        pmauto::pump();
+    }
+}
+
 TEST_F(DialogTest, TabWalksTheTabStopsAndArrowsStayInTheGroup)
 {
     ASSERT_TRUE(load(ID_OUTPUTDIALOG));

@@ -2,6 +2,7 @@
 // dismissal and default processing.
 #include "automation/automationstate.h"
 #include "dialogs/dialogkeys.h"
+#include "dialogs/dialogowner.h"
 #include "dialogs/dialogstate.h"
 #include "dialogs/dialogunits.h"
 #include "kernel/wincore.h"
@@ -69,18 +70,6 @@ HWND createControl(HWND dialog, LONG border, const DLGITEMDEF& def)
     return hwnd;
 }
 
-// The frame's top-level window, for activation.
-HWND frameOf(HWND hwnd)
-{
-    for (WindowRecord* rec = pmcore::find(hwnd); rec; rec = pmcore::find(rec->parent)) {
-        if (pmcore::isFrame(*rec) && rec->parent == HWND_DESKTOP)
-            return rec->hwnd;
-        if (pmcore::isDesktopLike(rec->parent))
-            return 0;
-    }
-    return 0;
-}
-
 void announce(HWND dialog)
 {
     WindowRecord* rec = pmcore::find(dialog);
@@ -133,6 +122,7 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP proc, HMODULE, ULONG id, PVOID cr
     if (!dialog)
         return NULLHANDLE;
     WinSetOwner(dialog, owner);
+    pmdialog::makeTransient(pmcore::widgetOf(dialog), owner);
     applyPresParams(dialog, def);
 
     // The template's size is the inside of the dialog; the frame adds its
@@ -179,7 +169,10 @@ ULONG WinProcessDlg(HWND dialog)
         return DID_ERROR;
     HWND owner = WinQueryWindow(dialog, QW_OWNER);
     bool disabledOwner = false;
-    if (!st->dismissed) {
+    // The window that gets the activation back when the dialog ends.
+    const HWND before = pmcore::activeFrame();
+    const bool shown = !st->dismissed;
+    if (shown) {
         // Modal to its owner: the owner takes no input until the dialog ends.
         if (owner && !pmcore::isDesktopLike(owner) && WinIsWindowEnabled(owner)) {
             WinEnableWindow(owner, FALSE);
@@ -202,13 +195,15 @@ ULONG WinProcessDlg(HWND dialog)
         }
         WinDispatchMsg(0, &msg);
     }
-    if ((st = pmdialog::state(dialog)))
+    HWND atEnd = pmcore::activeFrame();
+    if ((st = pmdialog::state(dialog))) {
         result = st->result;
+        atEnd = st->activeAtDismiss;
+    }
     if (disabledOwner)
         WinEnableWindow(owner, TRUE);
-    // The activation goes back to the owner's frame.
-    if (HWND ownerFrame = frameOf(owner); ownerFrame && (!pmcore::activeFrame() || pmcore::activeFrame() == dialog))
-        WinSetWindowPos(ownerFrame, NULLHANDLE, 0, 0, 0, 0, SWP_ACTIVATE);
+    if (shown)
+        pmdialog::giveActivationBack(before, atEnd, owner, dialog);
     return result;
 }
 
@@ -220,6 +215,7 @@ BOOL WinDismissDlg(HWND dialog, ULONG result)
     if (!st->dismissed) {
         st->dismissed = true;
         st->result = result;
+        st->activeAtDismiss = pmcore::activeFrame();
     }
     WinShowWindow(dialog, FALSE);
     // Wakes the dialog's loop, which may be waiting for input.

@@ -71,15 +71,17 @@ std::vector<HWND> groupOf(HWND dialog, HWND hwnd)
     return out;
 }
 
-void focusControl(HWND hwnd)
+// The focus moved by the keyboard: Qt's style then draws the focus frame,
+// as in any Qt dialog.
+void focusControl(HWND hwnd, Qt::FocusReason reason)
 {
-    WinSetFocus(HWND_DESKTOP, hwnd);
+    pmcore::setFocus(hwnd, reason);
 }
 
 // Moving onto an automatic radio button with the arrow keys checks it.
-void arrowTo(HWND hwnd)
+void arrowTo(HWND hwnd, bool forward)
 {
-    focusControl(hwnd);
+    focusControl(hwnd, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     if (pmbutton::kind(hwnd) == BS_AUTORADIOBUTTON)
         WinSendMsg(hwnd, BM_CLICK, MPFROMSHORT(TRUE), nullptr);
 }
@@ -94,14 +96,14 @@ bool pressMnemonic(HWND dialog, QChar key)
         if (pmbutton::isButton(*it)) {
             if (!canFocus(*it))
                 return true;
-            focusControl(*it);
+            focusControl(*it, Qt::ShortcutFocusReason);
             WinSendMsg(*it, BM_CLICK, MPFROMSHORT(TRUE), nullptr);
             return true;
         }
         // A static's mnemonic goes to the control after it.
         for (auto next = it + 1; next != items.end(); ++next)
             if (canFocus(*next)) {
-                focusControl(*next);
+                focusControl(*next, Qt::ShortcutFocusReason);
                 return true;
             }
         return true;
@@ -144,13 +146,14 @@ private:
         Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
         switch (e->key()) {
         case Qt::Key_Tab:
-        case Qt::Key_Backtab:
+        case Qt::Key_Backtab: {
             if (mods & (Qt::ControlModifier | Qt::AltModifier))
                 return false;
-            if (HWND next = step(itemsOf(dialog), focus, e->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier),
-                                 isTabStop))
-                focusControl(next);
+            bool forward = e->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier);
+            if (HWND next = step(itemsOf(dialog), focus, forward, isTabStop))
+                focusControl(next, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
+        }
         case Qt::Key_Return:
         case Qt::Key_Enter: {
             if (mods != Qt::NoModifier)
@@ -176,7 +179,7 @@ private:
                 return false;
             bool forward = e->key() == Qt::Key_Down || e->key() == Qt::Key_Right;
             if (HWND next = step(groupOf(dialog, focus), focus, forward, canFocus); next && next != focus)
-                arrowTo(next);
+                arrowTo(next, forward);
             return true;
         }
         default:

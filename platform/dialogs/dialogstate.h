@@ -10,6 +10,7 @@ struct DialogState {
     std::vector<HWND> items;        // the controls in template (tab) order
     HWND focus = 0;                 // the control that has or last had the focus
     bool dismissed = false;
+    HWND activeAtDismiss = 0;       // the active frame when it was dismissed
     ULONG result = 0;
 };
 

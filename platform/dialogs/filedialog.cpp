@@ -1,5 +1,6 @@
 // The standard file dialog on Qt's own (widget-based) file dialog.
 #include "automation/automationstate.h"
+#include "dialogs/dialogowner.h"
 #include "kernel/wincore.h"
 #include "pmstddlg.h"
 
@@ -12,12 +13,6 @@
 #include <cstring>
 
 namespace {
-
-QWidget* ownerWindow(HWND owner)
-{
-    WindowRecord* rec = pmcore::find(owner);
-    return rec && !pmcore::isDesktopLike(owner) && rec->widget ? rec->widget->window() : nullptr;
-}
 
 void startFrom(QFileDialog& dialog, const char* fullFile)
 {
@@ -50,7 +45,9 @@ HWND WinFileDlg(HWND, HWND owner, FILEDLG* fd)
         return NULLHANDLE;
     fd->lReturn = 0;
     fd->lSRC = 0;
-    QWidget* ownerWidget = ownerWindow(owner);
+    // Its parent makes it a dialog transient for the owner's window (the
+    // main window's for the desktop), which it is also centred on.
+    QWidget* ownerWidget = pmdialog::transientParentFor(owner);
     QFileDialog dialog(ownerWidget);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // A save-as dialog asks before its choice replaces an existing file
@@ -82,7 +79,13 @@ HWND WinFileDlg(HWND, HWND owner, FILEDLG* fd)
         if (auto answer = pmauto::state().fileDialogStarted)
             answer(seen, guard.data());
     });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    // The active frame when it ends, before a manager's fallback is heard of.
+    const HWND before = pmcore::activeFrame();
+    HWND atEnd = 0;
+    QObject::connect(&dialog, &QDialog::finished, &dialog, [&atEnd] { atEnd = pmcore::activeFrame(); });
+    int outcome = dialog.exec();
+    pmdialog::giveActivationBack(before, atEnd, owner);
+    if (outcome != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         fd->lReturn = DID_CANCEL;
         return owner ? owner : HWND_DESKTOP;
     }

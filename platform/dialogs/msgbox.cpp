@@ -1,9 +1,10 @@
-// Message boxes: an application-modal Qt message box.
+// Message boxes: an application-modal box of the platform's own
+// (MessageBoxWindow), seen and answered through the automation seam.
 #include "automation/automationstate.h"
+#include "dialogs/messageboxwindow.h"
 #include "kernel/wincore.h"
 
-#include <QMessageBox>
-#include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -11,105 +12,87 @@ namespace {
 struct ButtonDef {
     const char* text;
     ULONG id;
-    QMessageBox::ButtonRole role;
 };
 
 std::vector<ButtonDef> buttonsFor(ULONG style)
 {
     switch (style & 0x000F) {
     case MB_OKCANCEL:
-        return {{"OK", MBID_OK, QMessageBox::AcceptRole}, {"Cancel", MBID_CANCEL, QMessageBox::RejectRole}};
+        return {{"OK", MBID_OK}, {"Cancel", MBID_CANCEL}};
     case MB_RETRYCANCEL:
-        return {{"Retry", MBID_RETRY, QMessageBox::AcceptRole}, {"Cancel", MBID_CANCEL, QMessageBox::RejectRole}};
+        return {{"Retry", MBID_RETRY}, {"Cancel", MBID_CANCEL}};
     case MB_ABORTRETRYIGNORE:
-        return {{"Abort", MBID_ABORT, QMessageBox::RejectRole},
-                {"Retry", MBID_RETRY, QMessageBox::AcceptRole},
-                {"Ignore", MBID_IGNORE, QMessageBox::DestructiveRole}};
+        return {{"Abort", MBID_ABORT}, {"Retry", MBID_RETRY}, {"Ignore", MBID_IGNORE}};
     case MB_YESNO:
-        return {{"Yes", MBID_YES, QMessageBox::YesRole}, {"No", MBID_NO, QMessageBox::NoRole}};
+        return {{"Yes", MBID_YES}, {"No", MBID_NO}};
     case MB_YESNOCANCEL:
-        return {{"Yes", MBID_YES, QMessageBox::YesRole},
-                {"No", MBID_NO, QMessageBox::NoRole},
-                {"Cancel", MBID_CANCEL, QMessageBox::RejectRole}};
+        return {{"Yes", MBID_YES}, {"No", MBID_NO}, {"Cancel", MBID_CANCEL}};
     default:
-        return {{"OK", MBID_OK, QMessageBox::AcceptRole}};
+        return {{"OK", MBID_OK}};
     }
 }
 
-QMessageBox::Icon iconFor(ULONG style)
+MessageBoxWindow::Icon iconFor(ULONG style)
 {
     switch (style & 0x00F0) {
     case MB_ERROR:
-        return QMessageBox::Critical;
+        return MessageBoxWindow::Icon::error;
     case MB_WARNING:
-        return QMessageBox::Warning;
+        return MessageBoxWindow::Icon::warning;
     case MB_INFORMATION:
-        return QMessageBox::Information;
+        return MessageBoxWindow::Icon::information;
     case MB_QUERY:
-        return QMessageBox::Question;
+        return MessageBoxWindow::Icon::query;
     default:
-        return QMessageBox::NoIcon;
+        return MessageBoxWindow::Icon::none;
     }
+}
+
+// A button's text as the user reads it: without the mnemonic's marks.
+std::string shownText(const QString& text)
+{
+    return QString(text).replace("&&", "\x01").remove('&').replace('\x01', '&').toStdString();
+}
+
+ULONG showMessageBox(HWND owner, PCSZ text, PCSZ caption, ULONG style,
+                     const std::vector<std::pair<std::string, ULONG>>& custom)
+{
+    if (pmcore::messageBoxesSuppressed())
+        return MBID_ERROR;
+    std::vector<MessageBoxWindow::Button> buttons;
+    if (custom.empty())
+        for (const ButtonDef& d : buttonsFor(style))
+            buttons.push_back({QString::fromUtf8(d.text), d.id});
+    for (auto& [t, id] : custom)
+        buttons.push_back({QString::fromUtf8(t.c_str()), id});
+    // Closed without a button: the only button, or the cancel answer.
+    ULONG escapeId = buttons.size() == 1 ? buttons.front().id : MBID_CANCEL;
+
+    MessageBoxWindow box(owner, QString::fromUtf8(caption ? caption : ""), QString::fromUtf8(text ? text : ""),
+                         iconFor(style), buttons, escapeId);
+    if (!box.window())
+        return MBID_ERROR;
+
+    pmauto::MessageBoxSeen seen{owner, caption ? caption : "", text ? text : "", style, {}};
+    for (const auto& b : buttons)
+        seen.buttons.push_back(shownText(b.text));
+    pmauto::state().boxes.push_back(seen);
+
+    if (auto answer = pmauto::state().messageBoxAnswer) {
+        QPointer<QWidget> guard(box.window());
+        QTimer::singleShot(0, box.window(), [&box, guard, answer, seen] {
+            if (guard)
+                box.answer(answer(seen));
+        });
+    }
+    return box.run();
 }
 
 }  // namespace
 
-
-static ULONG pmShowMessageBox(HWND owner, PCSZ text, PCSZ caption, ULONG style,
-                       const std::vector<std::pair<std::string, ULONG>>& custom)
-{
-    if (pmcore::messageBoxesSuppressed())
-        return MBID_ERROR;
-    std::vector<ButtonDef> defs = buttonsFor(style);
-    if (!custom.empty()) {
-        defs.clear();
-        for (auto& [t, id] : custom)
-            defs.push_back({t.c_str(), id, defs.empty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole});
-    }
-
-    QWidget* ownerWidget = nullptr;
-    if (WindowRecord* rec = pmcore::find(owner); rec && !pmcore::isDesktopLike(owner) && rec->widget)
-        ownerWidget = rec->widget->window();
-
-    QMessageBox box(ownerWidget);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setWindowTitle(QString::fromUtf8(caption ? caption : ""));
-    box.setText(QString::fromUtf8(text ? text : ""));
-    box.setIcon(iconFor(style));
-    std::vector<std::pair<QAbstractButton*, ULONG>> buttons;
-    for (const ButtonDef& d : defs)
-        buttons.emplace_back(box.addButton(QString::fromUtf8(d.text), d.role), d.id);
-    if (!buttons.empty())
-        box.setDefaultButton(static_cast<QPushButton*>(buttons.front().first));
-
-    pmauto::MessageBoxSeen seen{owner, caption ? caption : "", text ? text : "", style, {}};
-    for (const ButtonDef& d : defs)
-        seen.buttons.push_back(QString::fromUtf8(d.text).replace("&&", "\x01").remove('&').replace('\x01', '&').toStdString());
-    pmauto::state().boxes.push_back(seen);
-
-    if (auto answer = pmauto::state().messageBoxAnswer) {
-        QTimer::singleShot(0, &box, [&box, &buttons, answer, seen] {
-            ULONG id = answer(seen);
-            for (auto& [b, bid] : buttons)
-                if (bid == id) {
-                    b->click();
-                    return;
-                }
-            box.reject();
-        });
-    }
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    for (auto& [b, id] : buttons)
-        if (b == clicked)
-            return id;
-    // Closed without a button: the escape answer, or the only button.
-    return buttons.size() == 1 ? buttons.front().second : MBID_CANCEL;
-}
-
 ULONG WinMessageBox(HWND, HWND owner, PCSZ text, PCSZ caption, USHORT, ULONG style)
 {
-    return pmShowMessageBox(owner, text, caption, style, {});
+    return showMessageBox(owner, text, caption, style, {});
 }
 
 ULONG WinMessageBox2(HWND, HWND owner, PCSZ text, PCSZ caption, ULONG, MB2INFO* info)
@@ -123,5 +106,5 @@ ULONG WinMessageBox2(HWND, HWND owner, PCSZ text, PCSZ caption, ULONG, MB2INFO* 
             label += *c == '~' ? "&" : *c == '&' ? "&&" : std::string(1, *c);
         buttons.emplace_back(label, info->mb2d[i].idButton);
     }
-    return pmShowMessageBox(owner, text, caption, info->flStyle, buttons);
+    return showMessageBox(owner, text, caption, info->flStyle, buttons);
 }

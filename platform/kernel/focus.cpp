@@ -23,6 +23,17 @@ void noteFocus(HWND hwnd)
         WinSendMsg(hwnd, WM_SETFOCUS, MPFROMHWND(old), MPFROMSHORT(TRUE));
 }
 
+BOOL setFocus(HWND hwnd, Qt::FocusReason reason)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec || isDesktopLike(hwnd))
+        return FALSE;
+    noteFocus(hwnd);
+    if (QWidget* w = rec->widget.data())
+        w->setFocus(reason);
+    return TRUE;
+}
+
 }  // namespace pmcore
 
 BOOL WinEnableWindow(HWND hwnd, BOOL enable)
@@ -48,16 +59,7 @@ BOOL WinIsWindowEnabled(HWND hwnd)
     return rec && !pmcore::isDesktopLike(hwnd) && !(rec->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
-BOOL WinSetFocus(HWND, HWND hwnd)
-{
-    WindowRecord* rec = pmcore::find(hwnd);
-    if (!rec || pmcore::isDesktopLike(hwnd))
-        return FALSE;
-    pmcore::noteFocus(hwnd);
-    if (QWidget* w = rec->widget.data())
-        w->setFocus(Qt::OtherFocusReason);
-    return TRUE;
-}
+BOOL WinSetFocus(HWND, HWND hwnd) { return pmcore::setFocus(hwnd, Qt::OtherFocusReason); }
 
 HWND WinQueryFocus(HWND)
 {

@@ -98,6 +98,9 @@ FrameHooks& frameHooks();
 // The input focus as PM keeps it; Qt's focus follows it, and a focus the
 // user gives a control with the mouse is reported back here.
 void noteFocus(HWND hwnd);
+// WinSetFocus with the reason Qt is told: a move the user makes with the
+// keyboard (Tab, the arrows, a mnemonic) lets the style show the focus.
+BOOL setFocus(HWND hwnd, Qt::FocusReason reason);
 
 // Processes pending Qt events and queued messages without blocking.
 void processPending();

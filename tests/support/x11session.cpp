@@ -206,3 +206,29 @@ long X11Test::pixel(const QString& window, int x, int y) const
     return -1;
 #endif
 }
+
+QByteArray X11Test::image(const QString& window) const
+{
+    QByteArray bytes;
+#ifdef VELKO_TEST_XCB
+    xcb_connection_t* c = xcb_connect(x_.display().toLatin1().constData(), nullptr);
+    if (c && !xcb_connection_has_error(c)) {
+        xcb_window_t w = window.toUInt();
+        if (xcb_get_geometry_reply_t* geo = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr)) {
+            xcb_get_image_cookie_t cookie =
+                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, geo->width, geo->height, ~0u);
+            if (xcb_get_image_reply_t* reply = xcb_get_image_reply(c, cookie, nullptr)) {
+                bytes = QByteArray(reinterpret_cast<const char*>(xcb_get_image_data(reply)),
+                                   xcb_get_image_data_length(reply));
+                std::free(reply);
+            }
+            std::free(geo);
+        }
+    }
+    if (c)
+        xcb_disconnect(c);
+#else
+    (void)window;
+#endif
+    return bytes;
+}

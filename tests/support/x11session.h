@@ -61,6 +61,14 @@ protected:
     // The colour (0xRRGGBB) of a window's pixel at (x, y) from its top left,
     // or -1 where it cannot be read.
     long pixel(const QString& window, int x, int y) const;
+    // The whole image of a window as the server holds it (empty where it
+    // cannot be read), for comparing what the user sees at two moments.
+    QByteArray image(const QString& window) const;
+    // An X property of a window as xprop prints it.
+    QString property(const QString& window, const QString& name) const
+    {
+        return run("xprop", {"-id", window, name});
+    }
 
     // Input. Every key pressed is released again, modifiers included.
     void key(const QString& combo) const;
