@@ -102,6 +102,28 @@ TEST_P(X11Icons, AtStartUpTheKeysStayWithRealWindows)
     EXPECT_TRUE(notes.contains("onetwoalpha") || notes.contains("alphaonetwo")) << notes.toStdString();
 }
 
+// Clicked, an icon is the active window, as the minimized frame is; once
+// another window is active it takes no input again. A double click restores
+// the note, which gets the keys.
+TEST_P(X11Icons, AClickActivatesAnIconAndADoubleClickRestoresItsNote)
+{
+    startShownAndMinimized();
+    QString ic = icon("^Note #2$");
+    click(ic, 38, 30);
+    EXPECT_TRUE(waitFor([&] { return isActive(ic); })) << "active: " << describe(activeWindow());
+    QString note = frame("^Note #1$");
+    click(note, 150, 120);
+    ASSERT_TRUE(waitFor([&] { return isActive(note); }));
+    EXPECT_TRUE(waitFor([&] { return run("xprop", {"-id", ic, "WM_HINTS"}).contains("input or input focus: False"); }));
+    click(ic, 38, 30, 1, 2);
+    ASSERT_TRUE(waitFor([&] { return !frame("^Note #2$").isEmpty(); }));
+    QString restored = frame("^Note #2$");
+    EXPECT_TRUE(waitFor([&] { return isActive(restored); })) << "active: " << describe(activeWindow());
+    type("back");
+    QByteArray notes = savedNotes();
+    EXPECT_TRUE(notes.contains("backbravo") || notes.contains("bravoback")) << notes.toStdString();
+}
+
 // A note hidden from its menu leaves the keys to a real window, and Alt+X
 // in the main window then ends the program.
 TEST_P(X11Icons, AfterAMinimizeAltXInTheMainWindowEndsTheProgram)
