@@ -261,9 +261,20 @@ TEST_P(X11Icons, ANewUsersAutoHiddenNoteCanBeClickedBack)
     }
     // Both new notes open over the first slots: their icons lie beyond them.
     EXPECT_FALSE(geometry(icons.first()).intersects(QRect(0, 768 - 100, 100, 100))) << describe(icons.first());
+    QRect slot = geometry(icons.last());
     click(icons.last(), 38, 30);
     EXPECT_TRUE(waitFor([&] { return windows().contains(note) && isActive(note); }));
     EXPECT_TRUE(waitFor([&] { return !windows().contains(icons.last()); }));
+
+    // The main window now lies over the icon's old slot: hidden again, the
+    // note goes to another one.
+    run("xdotool", {"windowmove", "--sync", main, QString::number(slot.x()), QString::number(768 - 200)});
+    ASSERT_TRUE(waitFor([&] { return geometry(main).intersects(slot); })) << describe(main);
+    click(main, 50, 60);
+    ASSERT_TRUE(waitFor([&] { return !windows().contains(note); }));
+    ASSERT_TRUE(waitFor([&] { return windows().contains(icons.last()); }));
+    EXPECT_FALSE(geometry(icons.last()).intersects(geometry(main)))
+        << describe(icons.last()) << " under " << describe(main);
 }
 
 VELKO_X11_MANAGERS(X11Icons);
