@@ -266,12 +266,17 @@ TEST_P(X11Icons, ANewUsersAutoHiddenNoteCanBeClickedBack)
     EXPECT_TRUE(waitFor([&] { return windows().contains(note) && isActive(note); }));
     EXPECT_TRUE(waitFor([&] { return !windows().contains(icons.last()); }));
 
-    // The main window now lies over the icon's old slot: hidden again, the
-    // note goes to another one.
+    // The main window now lies over the icon's old slot: hidden again from
+    // its menu, the note goes to another one.
     run("xdotool", {"windowmove", "--sync", main, QString::number(slot.x()), QString::number(768 - 200)});
     ASSERT_TRUE(waitFor([&] { return geometry(main).intersects(slot); })) << describe(main);
-    click(main, 50, 60);
-    ASSERT_TRUE(waitFor([&] { return !windows().contains(note); }));
+    ASSERT_TRUE(isActive(note));
+    key("shift+F10");
+    ASSERT_TRUE(waitForMenus());
+    key("i");   // "H~ide", whose letter "Product ~information" shares
+    key("Return");
+    ASSERT_TRUE(waitFor([&] { return !windows().contains(note); }))
+        << "active: " << describe(activeWindow()) << "; main " << describe(main) << "; note " << describe(note);
     ASSERT_TRUE(waitFor([&] { return windows().contains(icons.last()); }));
     EXPECT_FALSE(geometry(icons.last()).intersects(geometry(main)))
         << describe(icons.last()) << " under " << describe(main);
