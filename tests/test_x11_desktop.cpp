@@ -57,8 +57,10 @@ TEST_F(X11Desktop, IconsLieBelowNormalWindows)
     QString main = frame("^Velko$");
     ASSERT_TRUE(waitFor([&] { return !icon("^Note #1$").isEmpty(); }));
     QString ic = icon("^Note #1$");
-    // The main window opens over the first icon's place; the icon stays under it.
-    EXPECT_TRUE(geometry(main).intersects(geometry(ic)));
+    // The main window moved over the icon; the icon stays under it.
+    QRect g = geometry(ic);
+    run("xdotool", {"windowmove", "--sync", main, QString::number(g.x()), QString::number(g.y() - 20)});
+    EXPECT_TRUE(waitFor([&] { return geometry(main).intersects(geometry(ic)); }));
     auto below = [&] {
         QStringList order = stacking();
         return order.indexOf(ic) >= 0 && order.indexOf(ic) < order.indexOf(main);

@@ -6,6 +6,7 @@
 #include "frame/framefocus.h"
 #include "frame/framewidget.h"
 #include "frame/icon.h"
+#include "frame/iconslots.h"
 #include "frame/minimizedicon.h"
 #include "frame/minmaxbuttons.h"
 #include "frame/sysmenubutton.h"
@@ -209,34 +210,6 @@ void saveRestoreRect(const WindowRecord& rec)
 
 LONG signedWord(HWND hwnd, LONG index) { return static_cast<SHORT>(WinQueryWindowUShort(hwnd, index)); }
 
-bool slotTaken(HWND self, LONG x, LONG y)
-{
-    for (HWND h : pmcore::desktop().children) {
-        WindowRecord* r = pmcore::find(h);
-        if (r && h != self && pmcore::isFrame(*r) && r->minimized && r->x == x && r->y == y)
-            return true;
-    }
-    return false;
-}
-
-// The icon's place: the frame's minimize position when it has one, else the
-// first free slot along the bottom of the desktop, which it then keeps.
-POINTL iconPosition(WindowRecord& rec)
-{
-    if (rec.frameWords.count(QWS_XMINIMIZE) && rec.frameWords.count(QWS_YMINIMIZE))
-        return {signedWord(rec.hwnd, QWS_XMINIMIZE), signedWord(rec.hwnd, QWS_YMINIMIZE)};
-    LONG perRow = std::max<LONG>(1, pmcore::desktop().cx / MinimizedIcon::windowCx);
-    POINTL p{0, 0};
-    for (LONG slot = 0; slot < 10000; ++slot) {
-        p = {(slot % perRow) * MinimizedIcon::windowCx, (slot / perRow) * MinimizedIcon::windowCy};
-        if (!slotTaken(rec.hwnd, p.x, p.y))
-            break;
-    }
-    WinSetWindowUShort(rec.hwnd, QWS_XMINIMIZE, static_cast<USHORT>(p.x));
-    WinSetWindowUShort(rec.hwnd, QWS_YMINIMIZE, static_cast<USHORT>(p.y));
-    return p;
-}
-
 void minimize(WindowRecord& rec)
 {
     if (rec.minimized)
@@ -246,7 +219,7 @@ void minimize(WindowRecord& rec)
     rec.maximized = false;
     rec.minimized = true;
     HWND hwnd = rec.hwnd;
-    POINTL p = iconPosition(rec);
+    POINTL p = pmiconslots::place(rec);
     pmcore::applyRect(rec, p.x, p.y, MinimizedIcon::windowCx, MinimizedIcon::windowCy, SWP_MOVE | SWP_SIZE);
     if (WindowRecord* r = pmcore::find(hwnd))
         pmcore::syncVisibility(*r);

@@ -22,6 +22,8 @@ struct FrameState : ControlState {
     HWND minMax = 0;
     HWND client = 0;
     QPointer<MinimizedIcon> icon;   // made at the first minimize
+    LONG iconSlot = -1;             // the icon's slot the platform chose, -1 for none
+    POINTL iconSlotAt{0, 0};        // where that slot lay when it was chosen
     QPointer<QWidget> focus;        // the focus window to give the focus back to
 };
 

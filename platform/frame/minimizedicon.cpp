@@ -4,22 +4,36 @@
 #include "frame/icon.h"
 #include "frame/sysmenubutton.h"
 #include "kernel/wincore.h"
+#include "x11/x11window.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 MinimizedIcon::MinimizedIcon(HWND frame)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint
+                           | Qt::WindowDoesNotAcceptFocus)
     , frame_(frame)
 {
     // Showing an icon must not take the activation: an auto-hiding window
-    // would come straight back.
+    // would come straight back. Nor may a window manager hand it the keys,
+    // at its map or as the fallback when another window goes: the icon
+    // takes no input (WM_HINTS, WM_PROTOCOLS) and is mapped with a user time
+    // of 0. Only a click on it lets it hold the focus, until it loses it.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setProperty("pm.passive", true);
     setFocusPolicy(Qt::ClickFocus);
     resize(windowCx, windowCy);
+    winId();
+    pmx11::refuseTakeFocus(this);
     refresh();
+}
+
+void MinimizedIcon::acceptFocus(bool accept)
+{
+    if (QWindow* w = windowHandle())
+        w->setFlag(Qt::WindowDoesNotAcceptFocus, !accept);
 }
 
 void MinimizedIcon::refresh()
@@ -62,8 +76,10 @@ void MinimizedIcon::mousePressEvent(QMouseEvent* e)
         // An auto-hiding frame has restored itself and taken the activation;
         // asking for it for a hidden icon would let the icon take it at its
         // next show.
-        if (isVisible())
+        if (isVisible()) {
+            acceptFocus(true);
             activateWindow();
+        }
         return;
     }
     if (e->button() == Qt::RightButton) {
@@ -86,6 +102,8 @@ void MinimizedIcon::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (e->type() != QEvent::ActivationChange)
         return;
+    if (!isActiveWindow())
+        acceptFocus(false);
     WindowRecord* rec = pmcore::find(frame_);
     if (!rec)
         return;
@@ -94,6 +112,13 @@ void MinimizedIcon::changeEvent(QEvent* e)
     // auto-hiding notes would then wake each other without end.
     if (!isActiveWindow() && rec->minimized && pmcore::activeFrame() == frame_)
         pmcore::setActiveFrame(0, true);   // a restored frame keeps the activation it got
+}
+
+void MinimizedIcon::hideEvent(QHideEvent* e)
+{
+    // A click asked for the focus, and the icon went before it came.
+    acceptFocus(false);
+    QWidget::hideEvent(e);
 }
 
 void MinimizedIcon::closeEvent(QCloseEvent* e)

@@ -1,5 +1,6 @@
 // A minimized frame as the desktop shows it: a small top-level window with
-// the frame's icon and title, below the normal windows. Clicking it activates the minimized frame (so
+// the frame's icon and title, below the normal windows, never taking the
+// keyboard focus by itself. Clicking it activates the minimized frame (so
 // that auto-hiding windows come back); a double click restores it.
 #pragma once
 
@@ -26,8 +27,13 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Whether the window manager may give the icon the keyboard focus: only
+    // from a click until the icon loses the activation again.
+    void acceptFocus(bool accept);
+
     HWND frame_;
 };

@@ -152,6 +152,32 @@ void applySkipTaskbar(QWidget* window, bool skip)
 #endif
 }
 
+void refuseTakeFocus(QWidget* window)
+{
+#ifdef PM_X11
+    xcb_connection_t* c = window ? connection() : nullptr;
+    if (!c)
+        return;
+    auto win = static_cast<xcb_window_t>(window->winId());
+    xcb_atom_t protocols = atom(c, "WM_PROTOCOLS"), takeFocus = atom(c, "WM_TAKE_FOCUS");
+    xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, win, protocols, XCB_ATOM_ATOM, 0, 64);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(c, cookie, nullptr),
+                                                                          &std::free);
+    if (!reply || reply->format != 32 || reply->type != XCB_ATOM_ATOM)
+        return;
+    auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    std::vector<xcb_atom_t> list(data, data + xcb_get_property_value_length(reply.get()) / sizeof(xcb_atom_t));
+    auto end = std::remove(list.begin(), list.end(), takeFocus);
+    if (end == list.end())
+        return;
+    list.erase(end, list.end());
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, protocols, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(list.size()), list.data());
+#else
+    (void)window;
+#endif
+}
+
 bool holdsInputFocus(QWidget* window)
 {
 #ifdef PM_X11

@@ -16,6 +16,12 @@ namespace pmx11 {
 void prepareSkipTaskbar(QWidget* window, bool skip, bool neverWritten);
 void applySkipTaskbar(QWidget* window, bool skip);
 
+// Takes WM_TAKE_FOCUS out of the window's WM_PROTOCOLS, which Qt puts in
+// every window: with the WM_HINTS input flag off (Qt::WindowDoesNotAcceptFocus)
+// the window then follows the "no input" model, and no window manager gives
+// it the keyboard focus, not even by asking the program to take it.
+void refuseTakeFocus(QWidget* window);
+
 // Whether the X input focus is on the window. A grab (the window manager
 // moving the window, a task switcher) takes the keyboard but leaves the
 // focus, while Qt reports the window as no longer active. False off X11.

@@ -46,7 +46,12 @@ void X11Test::startVelko(const QStringList& frames)
     velko_->setWorkingDirectory(dir_.path());
     velko_->start(VELKO_PATH, {});
     ASSERT_TRUE(velko_->waitForStarted(10000));
-    auto managed = [&](const QString& window) { return !window.isEmpty() && stacking().contains(window); };
+    // xfwm4 writes no stacking list while it manages a single window.
+    auto managed = [&](const QString& window) {
+        return !window.isEmpty()
+            && (stacking().contains(window)
+                || run("xprop", {"-root", "_NET_CLIENT_LIST"}).contains(QString::number(window.toULongLong(), 16)));
+    };
     ASSERT_TRUE(waitFor([&] { return managed(frame("^Velko$")); }))
         << "no main window: " << velko_->readAllStandardError().toStdString();
     for (const QString& f : frames)
