@@ -27,7 +27,7 @@ int velkoMain()
     // A logout, kill or Ctrl+C closes the main window as "Exit" does, so
     // the notes and settings are saved.
     WinCloseOnSignals(g_noteStore->listWindow->client);
-    WinAutosave(autosaveNotes, 3000);
+    WinAutosave(autosaveNotes, 3000, 10000);
 
     QMSG msg;
     while (WinGetMsg(g_hab, &msg, NULLHANDLE, 0, 0))
