@@ -39,23 +39,28 @@ protected:
         writeFile("velko.ini", "");
     }
 
-    // Another program's window, which the user clicks into: its time of
-    // use is newer than anything the running copy saw.
+    // Another program's window, which the user clicks and types into: its
+    // time of use (a Qt program keeps _NET_WM_USER_TIME up to date) is
+    // newer than anything the running copy saw.
     QString workInOtherProgram()
     {
         other_ = std::make_unique<QProcess>();
         other_->setProcessEnvironment(env_);
-        other_->start("xmessage", {"-geometry", "+600+50", "-title", "Other program", "another program's window"});
+        other_->start(COLOUR_DRAGGER_PATH, {});
         if (!other_->waitForStarted(5000))
             return {};
-        QString w = waitForWindow("^Other program$");
+        QString w = waitForWindow("^Colour source$");
         if (w.isEmpty())
             return {};
         run("xdotool", {"sleep", "0.3"});
         click(w, 20, 10);
         if (!waitFor([&] { return isActive(w); }))
-            activate(w);
-        return waitFor([&] { return isActive(w); }) ? w : QString();
+            return {};
+        run("xdotool", {"sleep", "0.3"});
+        key("a");
+        key("b");
+        run("xdotool", {"sleep", "0.3"});
+        return isActive(w) ? w : QString();
     }
 
     // A later start in the test's directory: its exit status, or -1.
