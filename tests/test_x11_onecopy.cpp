@@ -124,6 +124,12 @@ TEST_P(X11OneCopy, ASecondStartBringsTheMainWindowForwardAndTouchesNoFile)
     // A moment for anything a fight over the files would write.
     run("xdotool", {"sleep", "1"});
     EXPECT_EQ(directoryState(), before);
+    // Neither the lock nor the channel sits in the notes folder, where a
+    // sync engine would carry them; nor any conflict copy.
+    QStringList names;
+    for (const auto& [name, state] : directoryState())
+        names << QString::fromStdString(name);
+    EXPECT_EQ(names, (QStringList{"velko.ini", "velko.not"}));
     EXPECT_EQ(velko_->state(), QProcess::Running);
     stopVelko();
 }
