@@ -203,6 +203,26 @@ TEST_F(X11OneCopyRestart, AStartAfterAKilledCopyRunsAndServes)
     stopVelko();
 }
 
+// A start from a launcher hands its start-up notification id over: the
+// window brought forward carries it, for the manager to match the launch.
+TEST_F(X11OneCopyRestart, TheStartUpIdGoesToTheWindowBroughtForward)
+{
+    startVelko();
+    QString main = frame("^Velko$");
+    QProcess second;
+    QProcessEnvironment env = env_;
+    env.insert("DESKTOP_STARTUP_ID", "launcher-42-host-velko_TIME12345");
+    second.setProcessEnvironment(env);
+    second.setWorkingDirectory(dir_.path());
+    second.start(VELKO_PATH, {});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] {
+        return run("xprop", {"-id", main, "_NET_STARTUP_ID"}).contains("\"launcher-42-host-velko_TIME12345\"");
+    })) << run("xprop", {"-id", main, "_NET_STARTUP_ID"}).toStdString();
+    stopVelko();
+}
+
 // Two directories are two copies.
 TEST_F(X11OneCopyRestart, ACopyInAnotherDirectoryRunsBesideIt)
 {
