@@ -62,6 +62,8 @@ int velkoMain(USHORT firstRequest)
     QMSG msg;
     while (WinGetMsg(g_hab, &msg, NULLHANDLE, 0, 0))
         WinDispatchMsg(g_hab, &msg);
+    // A start from now on waits until this copy has written its files.
+    WinServeDirectory(NULLHANDLE, NULLHANDLE, DIRREQ_SHOW);
 
     // Non-zero when the notes' last save (the one at close) failed, or the
     // settings could not be written.

@@ -26,5 +26,7 @@ ULONG WinClaimDirectory(USHORT request);
 // client as WM_COMMAND, and a frame the command creates is activated. Both
 // may take the focus from another program, as the user's own start does.
 // firstRequest is this start's own request, served the same way
-// (DIRREQ_SHOW: nothing to do).
+// (DIRREQ_SHOW: nothing to do). frame NULLHANDLE stops serving: later
+// starts then wait while this process ends (it keeps the claim until it is
+// gone) and run in its place.
 BOOL WinServeDirectory(HWND frame, HWND client, USHORT firstRequest);

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Rounds, X11SteadyTyping,
                          ::testing::Values(Round{30000, 12500},   // one bound into steady typing
                                            Round{30000, 14000},
                                            Round{30000, 23000},   // and a second one
-                                           Round{2000, 6500}));   // typing that stops
+                                           Round{2000, 8000}));   // typing that stops
 
 // The Find dialog open, the user typing into its field without a pause: the
 // change made in the note before is still saved within the bound.

@@ -163,24 +163,42 @@ Handed handOver(USHORT request)
     if (!fillAddress(claim.socketPath, &address))
         return Handed::noAnswer;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerWaitMs);
-    while (std::chrono::steady_clock::now() < deadline) {
+    auto left = [&] {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                       .count());
+    };
+    bool answered = false;
+    while (left() > 0) {
         int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
             return Handed::noAnswer;
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
             std::string line = std::to_string(request) + " " + startupId() + "\n";
-            bool ok = writeAll(fd, line) && readLine(fd, answerWaitMs) == "ok";
+            answered = writeAll(fd, line) && readLine(fd, std::max(left(), 1)) == "ok";
             close(fd);
-            return ok ? Handed::yes : Handed::noAnswer;
+            if (answered)
+                return Handed::yes;
+        } else {
+            close(fd);
         }
-        close(fd);
-        // The copy holding the lock is still opening its channel, or has
-        // just ended: then this start takes its place.
+        // The copy holding the lock is still opening its channel, or is
+        // ending (its channel closed, its last files being written): then
+        // this start takes its place once it is gone.
         if (lockTaken(claim.lockFd))
             return Handed::noCopy;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return Handed::noAnswer;
+}
+
+void stopServing()
+{
+    delete notifier.data();
+    if (claim.listenFd >= 0) {
+        close(claim.listenFd);
+        unlink(claim.socketPath.c_str());
+        claim.listenFd = -1;
+    }
 }
 
 QWidget* widgetOf(HWND hwnd)
@@ -276,11 +294,7 @@ ULONG WinClaimDirectory(USHORT request)
     if (claim.lockFd >= 0 && claim.key == key)
         return DIRCLAIM_OWN;   // this process claimed it already
     if (claim.lockFd >= 0) {
-        if (claim.listenFd >= 0) {
-            delete notifier.data();
-            close(claim.listenFd);
-            unlink(claim.socketPath.c_str());
-        }
+        stopServing();
         close(claim.lockFd);
     }
     claim = Claim{};
@@ -308,6 +322,10 @@ BOOL WinServeDirectory(HWND frame, HWND client, USHORT firstRequest)
 {
     servedFrame = frame;
     servedClient = client;
+    if (!frame) {
+        stopServing();
+        return TRUE;
+    }
     if (!QCoreApplication::instance())
         return FALSE;
     if (claim.listenFd >= 0 && !notifier) {
