@@ -12,7 +12,11 @@
 
 #include <csignal>
 #include <map>
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -220,6 +224,36 @@ TEST_F(X11OneCopyRestart, TheStartUpIdGoesToTheWindowBroughtForward)
     EXPECT_TRUE(waitFor([&] {
         return run("xprop", {"-id", main, "_NET_STARTUP_ID"}).contains("\"launcher-42-host-velko_TIME12345\"");
     })) << run("xprop", {"-id", main, "_NET_STARTUP_ID"}).toStdString();
+    stopVelko();
+}
+
+// The lock and the channel are in $XDG_RUNTIME_DIR; a start that goes away
+// before the running copy answers it ends nothing there.
+TEST_F(X11OneCopyRestart, ARequestWhoseSenderLeftEndsNothing)
+{
+    const QString runtime = dir_.path() + "/runtime";
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ASSERT_EQ(::chmod(runtime.toLocal8Bit().constData(), 0700), 0);
+    env_.insert("XDG_RUNTIME_DIR", runtime);
+    writeFile("velko.not", NotesFileBuilder().signature().appearance(AppearanceFields{}).bytes());
+    startVelko();
+    struct stat here {};
+    ASSERT_EQ(::stat(dir_.path().toLocal8Bit().constData(), &here), 0);
+    const QString key = QString("velko-%1-%2").arg(qulonglong(here.st_dev), 0, 16).arg(qulonglong(here.st_ino), 0, 16);
+    EXPECT_TRUE(QFileInfo::exists(runtime + "/" + key + ".lock"));
+    const QByteArray socketPath = (runtime + "/" + key + ".socket").toLocal8Bit();
+    for (int i = 0; i < 5; ++i) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.constData(), sizeof(address.sun_path) - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << socketPath.constData();
+        ASSERT_EQ(::write(fd, "0 \n", 3), 3);
+        ::close(fd);
+    }
+    run("xdotool", {"sleep", "1"});
+    EXPECT_EQ(velko_->state(), QProcess::Running) << velko_->readAllStandardError().toStdString();
     stopVelko();
 }
 

@@ -117,10 +117,12 @@ std::string startupId()
     return id;
 }
 
+// A peer that went away is a failed write, not SIGPIPE (which would end the
+// running copy unsaved).
 bool writeAll(int fd, const std::string& text)
 {
     for (size_t done = 0; done < text.size();) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        ssize_t n = send(fd, text.data() + done, text.size() - done, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
