@@ -1,6 +1,7 @@
+// The process entry: the arguments go to the start-up.
 #include "app/velko.h"
 
-int main()
+int main(int argc, char** argv)
 {
-    return velkoMain();
+    return velkoStart(argc, argv);
 }

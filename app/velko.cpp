@@ -3,7 +3,11 @@
 #include "app/globals.h"
 #include "notelist/notelistwindow.h"
 #include "platform/pm.h"
+#include "resources/ids.h"
 #include "store/notestore.h"
+
+#include <cstdio>
+#include <cstring>
 
 HAB g_hab = 0;
 Profile* g_profile = nullptr;
@@ -15,7 +19,31 @@ void autosaveNotes() { g_noteStore->autosave(); }
 
 }  // namespace
 
-int velkoMain()
+int velkoStart(int argc, char** argv)
+{
+    // Features of this system beyond the original program: "--new-note",
+    // and one copy per notes directory.
+    USHORT request = DIRREQ_SHOW;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--new-note") == 0) {
+            request = CMD_NEWNOTE;
+        } else {
+            std::fprintf(stderr, "velko: unknown argument \"%s\" (the only one is --new-note)\n", argv[i]);
+            return 2;
+        }
+    }
+    switch (WinClaimDirectory(request)) {
+    case DIRCLAIM_HANDED:
+        return 0;   // the copy running on this directory took it
+    case DIRCLAIM_NO_ANSWER:
+        std::fprintf(stderr, "velko: a copy of Velko runs on this directory but does not answer\n");
+        return 1;
+    default:
+        return velkoMain(request);
+    }
+}
+
+int velkoMain(USHORT firstRequest)
 {
     g_hab = WinInitialize(0);
     HMQ queue = WinCreateMsgQueue(g_hab, 0);
@@ -27,11 +55,15 @@ int velkoMain()
     // A logout, kill or Ctrl+C closes the main window as "Exit" does, so
     // the notes and settings are saved.
     WinCloseOnSignals(g_noteStore->listWindow->client);
-    WinAutosave(autosaveNotes, 3000);
+    WinAutosave(autosaveNotes, 3000, 10000);
+    // Later starts on this directory come here instead of running beside it.
+    WinServeDirectory(g_noteStore->listWindow->frame, g_noteStore->listWindow->client, firstRequest);
 
     QMSG msg;
     while (WinGetMsg(g_hab, &msg, NULLHANDLE, 0, 0))
         WinDispatchMsg(g_hab, &msg);
+    // A start from now on waits until this copy has written its files.
+    WinServeDirectory(NULLHANDLE, NULLHANDLE, DIRREQ_SHOW);
 
     // Non-zero when the notes' last save (the one at close) failed, or the
     // settings could not be written.

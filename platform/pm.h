@@ -7,3 +7,4 @@
 #include "pmres.h"
 #include "pmstddlg.h"
 #include "pmdos.h"
+#include "pminstance.h"

@@ -551,9 +551,11 @@ BOOL WinQueryWindowProcess(HWND hwnd, PID* pid, TID* tid);
 // given. Signals that come while a close is being handled are that close.
 BOOL WinCloseOnSignals(HWND hwnd);
 // Calls save quietMs after the user's last change to any window (a key, a
-// click, a move or a resize), and once more if the display connection is
-// lost, message boxes unseen then; WM_QUIT and WinTerminate end it.
-BOOL WinAutosave(void (*save)(), ULONG quietMs);
+// click, a move or a resize), or latestMs after the first change since the
+// last call, whichever comes first, and once more if the display connection
+// is lost, message boxes unseen then; a message box on screen holds it until
+// answered. WM_QUIT and WinTerminate end it.
+BOOL WinAutosave(void (*save)(), ULONG quietMs, ULONG latestMs);
 
 // ---- tracking -------------------------------------------------------------
 BOOL WinTrackRect(HWND hwnd, HPS hps, TRACKINFO* info);

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -30,15 +31,19 @@ protected:
 
     QString installed(const QString& relative) const { return prefix_ + "/" + relative; }
 
-    // The Exec line of the installed entry, unquoted.
-    QString entryExec() const
+    // The Exec line of the installed entry's group, unquoted.
+    QString entryExec(const QByteArray& group = "[Desktop Entry]") const
     {
         QFile f(installed("share/applications/velko.desktop"));
         if (!f.open(QIODevice::ReadOnly))
             return {};
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith("Exec="))
+        bool inGroup = false;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith('['))
+                inGroup = line == group;
+            else if (inGroup && line.startsWith("Exec="))
                 return QString::fromUtf8(line.mid(5)).remove('"');
+        }
         return {};
     }
 
@@ -67,6 +72,49 @@ TEST_F(InstallTest, TheProgramTheLauncherTheEntryAndTheIconGoToTheirXdgPlaces)
         EXPECT_EQ(png.pixelColor(0, 0).alpha(), 0) << "the corner is transparent, as in the resource";
         EXPECT_EQ(png.pixelColor(size * 8 / 32, size * 22 / 32).rgb(), QColor(0xFF, 0xFF, 0xA0).rgb()) << "the sheet";
     }
+}
+
+// The entry's action "New note" goes through the launcher to the copy that
+// runs in the data directory, which makes the note; the start that carried
+// it ends.
+TEST_F(InstallTest, TheNewNoteActionMakesANoteInTheRunningCopy)
+{
+    QFile f(installed("share/applications/velko.desktop"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray entry = f.readAll();
+    EXPECT_TRUE(entry.contains("\nActions=new-note;\n"));
+    EXPECT_TRUE(entry.contains("\n[Desktop Action new-note]\nName=New note\n"));
+    QString action = entryExec("[Desktop Action new-note]");
+    ASSERT_TRUE(action.endsWith(" --new-note")) << action.toStdString();
+    QString program = action.chopped(int(std::strlen(" --new-note")));
+    EXPECT_EQ(program, installed("bin/velko"));
+
+    XSession x;
+    if (QString why = x.start(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    QProcessEnvironment env = x.env();
+    env.insert("HOME", dir_.path() + "/home");
+    env.remove("XDG_DATA_HOME");
+    QProcess velko;
+    velko.setProcessEnvironment(env);
+    velko.start(program, {});
+    ASSERT_TRUE(velko.waitForStarted(10000));
+    ASSERT_TRUE(waitUntil([&] { return !x.run("xdotool", {"search", "--onlyvisible", "--name", "^Velko$"}).isEmpty(); }));
+    auto windows = [&] {
+        return x.run("xdotool", {"search", "--onlyvisible", "--pid", QString::number(velko.processId())})
+            .split('\n', Qt::SkipEmptyParts)
+            .size();
+    };
+    int before = windows();
+
+    QProcess newNote;
+    newNote.setProcessEnvironment(env);
+    newNote.start(program, {"--new-note"});
+    ASSERT_TRUE(newNote.waitForFinished(15000));
+    EXPECT_EQ(newNote.exitCode(), 0) << newNote.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return windows() == before + 1; })) << before;
+    ::kill(pid_t(velko.processId()), SIGTERM);
+    ASSERT_TRUE(velko.waitForFinished(15000));
 }
 
 TEST_F(InstallTest, TheDesktopEntryIsValid)

@@ -1,18 +1,47 @@
-// Saving a few seconds after the user's last change, and when the display
-// connection is lost (the X11 connection breaks and Qt ends the process).
+// Saving a few seconds after the user's last change, at the latest a bound
+// after the first change not yet saved (steady typing has no quiet moment),
+// and when the display connection is lost (the X11 connection breaks and Qt
+// ends the process). Both timers run only while a change is pending.
 #include "kernel/wincore.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
 
 void (*saveFunction)() = nullptr;
 QTimer* quietTimer = nullptr;
+QTimer* latestTimer = nullptr;
 bool armedAtExit = false;
+
+void noteChange()
+{
+    quietTimer->start();
+    if (!latestTimer->isActive())
+        latestTimer->start();
+}
+
+// A message box on screen (the failed save at close asking what to do, or
+// an autosave's own error) holds the save until it is answered; dialogs
+// (Find, the output dialog, the file dialog) do not.
+bool heldByMessageBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }
+
+void saveNow()
+{
+    if (heldByMessageBox()) {
+        quietTimer->start();
+        return;
+    }
+    quietTimer->stop();
+    latestTimer->stop();
+    if (saveFunction)
+        saveFunction();
+}
 
 // Any input or geometry change may change what would be saved.
 class ChangeWatcher : public QObject {
@@ -25,12 +54,12 @@ public:
         case QEvent::MouseButtonRelease:
         case QEvent::InputMethod:
         case QEvent::Drop:
-            quietTimer->start();
+            noteChange();
             break;
         case QEvent::Move:
         case QEvent::Resize:
             if (watched->isWidgetType())
-                quietTimer->start();
+                noteChange();
             break;
         default:
             break;
@@ -59,11 +88,13 @@ void endAutosave()
     armedAtExit = false;
     delete quietTimer;
     quietTimer = nullptr;
+    delete latestTimer;
+    latestTimer = nullptr;
 }
 
 }  // namespace pmcore
 
-BOOL WinAutosave(void (*save)(), ULONG quietMs)
+BOOL WinAutosave(void (*save)(), ULONG quietMs, ULONG latestMs)
 {
     if (!save || !QCoreApplication::instance())
         return FALSE;
@@ -71,20 +102,17 @@ BOOL WinAutosave(void (*save)(), ULONG quietMs)
     if (!quietTimer) {
         quietTimer = new QTimer;
         quietTimer->setSingleShot(true);
-        QObject::connect(quietTimer, &QTimer::timeout, [] {
-            // Not under a question on screen (the failed save at close):
-            // once it is answered.
-            if (QApplication::activeModalWidget())
-                quietTimer->start();
-            else if (saveFunction)
-                saveFunction();
-        });
+        latestTimer = new QTimer;
+        latestTimer->setSingleShot(true);
+        QObject::connect(quietTimer, &QTimer::timeout, saveNow);
+        QObject::connect(latestTimer, &QTimer::timeout, saveNow);
         QCoreApplication::instance()->installEventFilter(new ChangeWatcher(quietTimer));
         static bool registered = false;
         if (!registered)
             registered = std::atexit(saveAtUnexpectedExit) == 0;
     }
     quietTimer->setInterval(int(quietMs));
+    latestTimer->setInterval(int(std::max(latestMs, quietMs)));
     armedAtExit = true;
     return TRUE;
 }
