@@ -150,6 +150,11 @@ ULONG MessageBoxWindow::run()
     if (!window())
         return MBID_ERROR;
     const HWND before = pmcore::activeFrame();
+    // Counted while it is on screen, however the loop below ends.
+    struct Shown {
+        Shown() { ++pmcore::messageBoxesShown(); }
+        ~Shown() { --pmcore::messageBoxesShown(); }
+    } shown;
     if (!buttons_.empty())
         buttons_.front().first->setFocus(Qt::OtherFocusReason);
     WinSetWindowPos(frame_, HWND_TOP, 0, 0, 0, 0, SWP_SHOW | SWP_ACTIVATE | SWP_ZORDER);

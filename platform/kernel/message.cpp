@@ -52,6 +52,12 @@ void processPending()
     }
 }
 
+int& messageBoxesShown()
+{
+    static int shown = 0;
+    return shown;
+}
+
 bool& messageBoxesSuppressed()
 {
     static bool suppressed = false;

@@ -112,6 +112,9 @@ void connectSession();
 // Message boxes return at once, unseen: the display is gone, or a
 // termination signal came before the program could close (signals.cpp).
 bool& messageBoxesSuppressed();
+// How many message boxes are on screen now (msgbox.cpp counts them); the
+// autosave waits while one is.
+int& messageBoxesShown();
 // Stops saving after changes and at an unexpected exit (autosave.cpp).
 void endAutosave();
 

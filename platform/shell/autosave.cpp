@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QMessageBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -29,7 +28,7 @@ void noteChange()
 // A message box on screen (the failed save at close asking what to do, or
 // an autosave's own error) holds the save until it is answered; dialogs
 // (Find, the output dialog, the file dialog) do not.
-bool heldByMessageBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }
+bool heldByMessageBox() { return pmcore::messageBoxesShown() > 0; }
 
 void saveNow()
 {
