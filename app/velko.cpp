@@ -57,7 +57,9 @@ int velkoMain(USHORT firstRequest)
     WinCloseOnSignals(g_noteStore->listWindow->client);
     WinAutosave(autosaveNotes, 3000, 10000);
     // Later starts on this directory come here instead of running beside it.
-    WinServeDirectory(g_noteStore->listWindow->frame, g_noteStore->listWindow->client, firstRequest);
+    static const USHORT startCommands[] = {CMD_NEWNOTE};
+    WinServeDirectory(g_noteStore->listWindow->frame, g_noteStore->listWindow->client, firstRequest, startCommands,
+                      1);
 
     QMSG msg;
     while (WinGetMsg(g_hab, &msg, NULLHANDLE, 0, 0))

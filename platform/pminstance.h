@@ -29,4 +29,7 @@ ULONG WinClaimDirectory(USHORT request);
 // (DIRREQ_SHOW: nothing to do). frame NULLHANDLE stops serving: later
 // starts then wait while this process ends (it keeps the claim until it is
 // gone) and run in its place.
-BOOL WinServeDirectory(HWND frame, HWND client, USHORT firstRequest);
+// Only DIRREQ_SHOW and the commands of the list (count of them) are taken
+// from later starts; any other request is refused unanswered.
+BOOL WinServeDirectory(HWND frame, HWND client, USHORT firstRequest, const USHORT* commands = nullptr,
+                       ULONG count = 0);

@@ -252,6 +252,20 @@ TEST_F(X11OneCopyRestart, ARequestWhoseSenderLeftEndsNothing)
         ASSERT_EQ(::write(fd, "0 \n", 3), 3);
         ::close(fd);
     }
+    // A command the program does not offer later starts ("Exit", 2) is not
+    // carried out, nor answered.
+    {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socketPath.constData(), sizeof(address.sun_path) - 1);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ASSERT_EQ(::write(fd, "2 \n", 3), 3);
+        char answer[8] = {};
+        EXPECT_LE(::read(fd, answer, sizeof answer), 0) << answer;
+        ::close(fd);
+    }
     run("xdotool", {"sleep", "1"});
     EXPECT_EQ(velko_->state(), QProcess::Running) << velko_->readAllStandardError().toStdString();
     stopVelko();

@@ -260,6 +260,9 @@ void serve(USHORT request, const std::string& id)
     });
 }
 
+// The commands later starts may ask for.
+std::vector<USHORT> servedCommands;
+
 void acceptRequests()
 {
     for (;;) {
@@ -274,6 +277,11 @@ void acceptRequests()
         char* end = nullptr;
         unsigned long request = std::strtoul(line.c_str(), &end, 10);
         bool valid = !line.empty() && end != line.c_str() && request <= 0xFFFF && (*end == ' ' || *end == '\0');
+        // A later start asks for what the program offers it, nothing else:
+        // not every command of the main window is a start's to give.
+        valid = valid
+            && (request == DIRREQ_SHOW
+                || std::find(servedCommands.begin(), servedCommands.end(), USHORT(request)) != servedCommands.end());
         if (valid)
             valid = writeAll(fd, "ok\n");
         close(fd);
@@ -320,10 +328,11 @@ ULONG WinClaimDirectory(USHORT request)
     return DIRCLAIM_OWN;
 }
 
-BOOL WinServeDirectory(HWND frame, HWND client, USHORT firstRequest)
+BOOL WinServeDirectory(HWND frame, HWND client, USHORT firstRequest, const USHORT* commands, ULONG count)
 {
     servedFrame = frame;
     servedClient = client;
+    servedCommands.assign(commands, commands + (commands ? count : 0));
     if (!frame) {
         stopServing();
         return TRUE;
