@@ -1,7 +1,11 @@
 // The one place where PM coordinates (origin lower left, y up) meet Qt's
 // (origin upper left, y down).
-#include "x11/nativeposition.h"
+#include "kernel/reach.h"
 #include "kernel/wincore.h"
+#include "x11/nativeposition.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <QTimer>
 
@@ -82,6 +86,108 @@ void syncVisibility(WindowRecord& rec)
 
 namespace {
 
+// A normal frame's restore words follow its rectangle, so that they always
+// hold where it will come back to: the rectangle chosen for it.
+void keepRestoreWords(WindowRecord& rec)
+{
+    if (!isFrame(rec) || rec.minimized || rec.maximized)
+        return;
+    PmRect c = chosenRect(rec);
+    rec.frameWords[QWS_XRESTORE] = static_cast<USHORT>(c.x);
+    rec.frameWords[QWS_YRESTORE] = static_cast<USHORT>(c.y);
+    rec.frameWords[QWS_CXRESTORE] = static_cast<USHORT>(c.cx);
+    rec.frameWords[QWS_CYRESTORE] = static_cast<USHORT>(c.cy);
+}
+
+// How long after a placement request or a show the window manager's own
+// reports are taken as its placement; the real position is read back within.
+constexpr int placementMs = 1000;
+constexpr int readBackMs[] = {200, 900};
+
+PmRect pmRectOf(const QRect& r)
+{
+    LONG cy = r.height();
+    return PmRect{r.x(), pmScreenPoint(QPoint(r.x(), r.y() + cy)).y, r.width(), cy};
+}
+
+PmRect shownOf(const WindowRecord& rec) { return PmRect{rec.x, rec.y, rec.cx, rec.cy}; }
+
+void setShown(WindowRecord& rec, const PmRect& shown)
+{
+    HWND hwnd = rec.hwnd;
+    keepRestoreWords(rec);
+    applyRect(rec, shown.x, shown.y, shown.cx, shown.cy, SWP_MOVE | SWP_SIZE);
+    if (WindowRecord* r = find(hwnd); r && r->chosen && *r->chosen == shownOf(*r))
+        r->chosen.reset();
+}
+
+void readBack(HWND hwnd);
+
+// The window manager may place the window otherwise than asked, now or
+// when it maps it: its reports count as its own for a moment, and the
+// server is asked where the window really is.
+void expectPlacement(WindowRecord& rec)
+{
+    if (!isDesktopLike(rec.parent) || !rec.widget)
+        return;
+    rec.placing = QDeadlineTimer(placementMs);
+    for (int ms : readBackMs)
+        QTimer::singleShot(ms, rec.widget.data(), [h = rec.hwnd] { readBack(h); });
+}
+
+bool managerPlacing(const WindowRecord& rec) { return !rec.placing.hasExpired(); }
+
+// The rectangle a top-level window is shown at for its chosen one.
+void showChosen(WindowRecord& rec, const PmRect& c)
+{
+    long long top = desktop().cy - (static_cast<long long>(c.y) + c.cy);
+    bool icon = isFrame(rec) && rec.minimized;
+    QRect shown = pmreach::shownRect(c.x, top, c.cx, c.cy, pmreach::workAreas(), icon);
+    rec.chosen = c;
+    setShown(rec, pmRectOf(shown));
+}
+
+void refitAll();
+
+// Screens come and go (a monitor unplugged, a new resolution): every
+// top-level window is shown again within reach of the screens now there,
+// from the rectangle chosen for it, which the change leaves alone.
+void watchScreens()
+{
+    static QPointer<QGuiApplication> watched;
+    if (!qApp || watched == qApp)
+        return;
+    watched = qApp;
+    auto refitSoon = [] { QTimer::singleShot(0, qApp, refitAll); };
+    auto watch = [refitSoon](QScreen* s) {
+        QObject::connect(s, &QScreen::geometryChanged, qApp, refitSoon);
+        QObject::connect(s, &QScreen::availableGeometryChanged, qApp, refitSoon);
+    };
+    for (QScreen* s : QGuiApplication::screens())
+        watch(s);
+    QObject::connect(qApp, &QGuiApplication::screenAdded, qApp, [watch, refitSoon](QScreen* s) {
+        watch(s);
+        refitSoon();
+    });
+    QObject::connect(qApp, &QGuiApplication::screenRemoved, qApp, refitSoon);
+}
+
+void refitAll()
+{
+    std::vector<HWND> tops = desktop().children;
+    for (HWND h : tops) {
+        WindowRecord* rec = find(h);
+        if (!rec || !rec->widget || (!rec->minimized && rec->maximized))
+            continue;
+        showChosen(*rec, chosenRect(*rec));
+        if ((rec = find(h))) {
+            expectPlacement(*rec);
+            if (rec->minimized)
+                syncVisibility(*rec);   // the icon follows
+        }
+    }
+}
+
 void recordGeometry(WindowRecord& rec, const QRect& reported, bool settleLater)
 {
     if (syncing() || rec.minimized)
@@ -102,14 +208,80 @@ void recordGeometry(WindowRecord& rec, const QRect& reported, bool settleLater)
     }
     if (!isDesktopLike(rec.parent))
         return;     // only top-level windows are moved by the window manager
-    LONG cy = r.height();
-    LONG y = pmScreenPoint(QPoint(r.x(), r.y() + cy)).y;
-    if (r.x() == rec.x && y == rec.y && r.width() == rec.cx && cy == rec.cy)
+    if (!positionsKnown())
+        r.moveTopLeft(qtRectOf(rec).topLeft());     // where Qt cannot tell, the record's place stands
+    PmRect now = pmRectOf(r);
+    if (now == shownOf(rec))
         return;
-    applyRect(rec, r.x(), y, r.width(), cy, SWP_MOVE | SWP_SIZE);
+    if (managerPlacing(rec)) {
+        // Shown where the manager put it; the rectangle chosen before stays,
+        // also when the manager refused a request to move a shown window.
+        rec.chosen = rec.chosenBefore ? *rec.chosenBefore : chosenRect(rec);
+    } else {
+        rec.chosen.reset();     // the user's move or size: the new place is chosen
+        rec.chosenBefore.reset();
+    }
+    setShown(rec, now);
+}
+
+void readBack(HWND hwnd)
+{
+    WindowRecord* rec = find(hwnd);
+    if (!rec || syncing() || rec->minimized || !rec->widget || !rec->widget->isVisible())
+        return;
+    if (auto real = pmnative::rect(rec->widget.data()))
+        recordGeometry(*rec, *real, false);
 }
 
 }  // namespace
+
+bool positionsKnown() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+PmRect chosenRect(const WindowRecord& rec) { return rec.chosen.value_or(shownOf(rec)); }
+
+void userTookOver(WindowRecord& rec)
+{
+    rec.placing = QDeadlineTimer(0);
+    rec.chosenBefore.reset();
+}
+
+void requestRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
+{
+    if (!isDesktopLike(rec.parent)) {
+        applyRect(rec, x, y, cx, cy, fl);
+        return;
+    }
+    watchScreens();
+    // The chosen rectangle is kept in the 16-bit range of PM's words, so
+    // that no figure derived from it can overflow.
+    PmRect c = chosenRect(rec);
+    const PmRect before = c;
+    if (fl & SWP_MOVE) {
+        c.x = std::clamp<LONG>(x, -32768, 32767);
+        c.y = std::clamp<LONG>(y, -32768, 32767);
+    }
+    if (fl & SWP_SIZE) {
+        c.cx = std::clamp<LONG>(cx, 0, 32767);
+        c.cy = std::clamp<LONG>(cy, 0, 32767);
+    }
+    bool onScreen = rec.widget && rec.widget->isVisible();
+    if (!managerPlacing(rec))
+        rec.chosenBefore.reset();
+    if (onScreen && !rec.chosenBefore)
+        rec.chosenBefore = before;
+    if (!onScreen)
+        rec.chosenBefore.reset();
+    HWND hwnd = rec.hwnd;
+    showChosen(rec, c);
+    if (WindowRecord* r = find(hwnd))
+        expectPlacement(*r);
+}
+
+void noteShown(WindowRecord& rec)
+{
+    if (isDesktopLike(rec.parent))
+        expectPlacement(rec);
+}
 
 void noteUserGeometry(WindowRecord& rec, const QRect& reported) { recordGeometry(rec, reported, true); }
 
@@ -151,14 +323,7 @@ void applyRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
     }
     if (!moved && !sized)
         return;
-    // A normal frame's restore words follow its rectangle, so that they
-    // always hold where it will come back to.
-    if (isFrame(rec) && !rec.minimized && !rec.maximized) {
-        rec.frameWords[QWS_XRESTORE] = static_cast<USHORT>(rec.x);
-        rec.frameWords[QWS_YRESTORE] = static_cast<USHORT>(rec.y);
-        rec.frameWords[QWS_CXRESTORE] = static_cast<USHORT>(rec.cx);
-        rec.frameWords[QWS_CYRESTORE] = static_cast<USHORT>(rec.cy);
-    }
+    keepRestoreWords(rec);
     HWND hwnd = rec.hwnd;
     syncGeometry(rec);
     if (sized)

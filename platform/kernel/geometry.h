@@ -10,6 +10,12 @@
 
 struct WindowRecord;
 
+// A rectangle in PM coordinates (lower-left corner and size).
+struct PmRect {
+    LONG x = 0, y = 0, cx = 0, cy = 0;
+    bool operator==(const PmRect&) const = default;
+};
+
 namespace pmcore {
 
 // Screen coordinates: a PM desktop point as a Qt global point, and back.
@@ -44,5 +50,20 @@ bool syncing();
 
 // Sets the record's rectangle and sends WM_SIZE / WM_MOVE as PM does.
 void applyRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+// The program asks for a rectangle (SWP_MOVE and SWP_SIZE of fl). A top-level
+// window keeps it as its chosen one and is shown within the screens' reach;
+// what the window manager then makes of it is shown, and kept only if the
+// user made it.
+void requestRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+// A top-level window is being shown: the window manager may place it now.
+void noteShown(WindowRecord& rec);
+// The rectangle the user chose: the chosen one, else the one shown.
+PmRect chosenRect(const WindowRecord& rec);
+// The user is handling the window (a press or a key on it): what the server
+// reports from now on is the user's doing.
+void userTookOver(WindowRecord& rec);
+// False where the window system does not tell a program where its windows
+// are (a native Wayland platform): the stored places are then kept as they are.
+bool positionsKnown();
 
 }  // namespace pmcore

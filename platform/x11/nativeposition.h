@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 
 #include <optional>
 
@@ -13,5 +14,7 @@ namespace pmnative {
 // The window's top-left on the screen as the X server has it; nothing on
 // platforms without one (offscreen), where Qt's figure is the truth.
 std::optional<QPoint> topLeft(QWidget* window);
+// The window's whole rectangle (its top-left on the screen and its size).
+std::optional<QRect> rect(QWidget* window);
 
 }  // namespace pmnative
