@@ -4,10 +4,16 @@
 #include "kernel/wincore.h"
 #include "x11/nativeposition.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <string>
 
 #include <algorithm>
 
@@ -149,6 +155,41 @@ void showChosen(WindowRecord& rec, const PmRect& c)
 
 void refitAll();
 
+// Says once, when the first window is placed, that the places of windows
+// cannot be kept on this platform, and how to run where they can.
+void warnPositionsUnknown()
+{
+    static bool warned = false;
+    if (warned || positionsKnown() || !qApp)
+        return;
+    warned = true;
+    QTimer::singleShot(0, qApp, [] {
+        std::string text = "Velko cannot keep the places of its windows on the native Wayland platform "
+                           "(QT_QPA_PLATFORM="
+            + qEnvironmentVariable("QT_QPA_PLATFORM").toStdString()
+            + "): Wayland does not tell a program where its windows are. Your notes keep the places they "
+              "had, and moves made in this session are not saved.\n\nStart Velko without QT_QPA_PLATFORM "
+              "to run it through XWayland, where every note comes back where you left it.";
+        std::fprintf(stderr, "%s\n", text.c_str());
+        // The box only informs: a close meanwhile (a logout, SIGTERM) takes it away.
+        auto* watch = new QTimer(qApp);
+        QObject::connect(watch, &QTimer::timeout, watch, [watch] {
+            if (!quitPosted())
+                return;
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                box && box->property("pm.positionsWarning").toBool())
+                box->reject();
+        });
+        watch->start(100);
+        QTimer::singleShot(0, qApp, [] {
+            if (QWidget* box = QApplication::activeModalWidget())
+                box->setProperty("pm.positionsWarning", true);
+        });
+        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Velko", 0, MB_OK | MB_WARNING | MB_MOVEABLE);
+        watch->deleteLater();
+    });
+}
+
 // Screens come and go (a monitor unplugged, a new resolution): every
 // top-level window is shown again within reach of the screens now there,
 // from the rectangle chosen for it, which the change leaves alone.
@@ -217,6 +258,10 @@ void recordGeometry(WindowRecord& rec, const QRect& reported, bool settleLater)
         // Shown where the manager put it; the rectangle chosen before stays,
         // also when the manager refused a request to move a shown window.
         rec.chosen = rec.chosenBefore ? *rec.chosenBefore : chosenRect(rec);
+    } else if (!positionsKnown()) {
+        // A size the user gave; the place stays the stored one.
+        PmRect c = chosenRect(rec);
+        rec.chosen = PmRect{c.x, c.y, now.cx, now.cy};
     } else {
         rec.chosen.reset();     // the user's move or size: the new place is chosen
         rec.chosenBefore.reset();
@@ -235,6 +280,27 @@ void readBack(HWND hwnd)
 
 }  // namespace
 
+void followSystemMove(WindowRecord& rec)
+{
+    if (!rec.widget || !isDesktopLike(rec.parent))
+        return;
+    auto* timer = new QTimer(rec.widget.data());
+    timer->setInterval(100);
+    auto started = std::make_shared<QDeadlineTimer>(500);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, started, h = rec.hwnd] {
+        readBack(h);
+        // Until the button is let go, and a little while for a manager that
+        // has not taken the pointer yet.
+        if (!started->hasExpired() || pmnative::buttonsHeld())
+            return;
+        readBack(h);
+        timer->deleteLater();
+    });
+    timer->start();
+}
+
+void readBackNow(WindowRecord& rec) { readBack(rec.hwnd); }
+
 bool positionsKnown() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 PmRect chosenRect(const WindowRecord& rec) { return rec.chosen.value_or(shownOf(rec)); }
@@ -252,6 +318,7 @@ void requestRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
         return;
     }
     watchScreens();
+    warnPositionsUnknown();
     // The chosen rectangle is kept in the 16-bit range of PM's words, so
     // that no figure derived from it can overflow.
     PmRect c = chosenRect(rec);

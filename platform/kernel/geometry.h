@@ -57,6 +57,12 @@ void applyRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 void requestRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
 // A top-level window is being shown: the window manager may place it now.
 void noteShown(WindowRecord& rec);
+// The window manager moves or sizes the window for the user (a title-bar
+// drag, a border): it may tell Qt nothing, so the real rectangle is read
+// while the pointer is held and once it is let go.
+void followSystemMove(WindowRecord& rec);
+// The real rectangle of a shown top-level window, read from the server now.
+void readBackNow(WindowRecord& rec);
 // The rectangle the user chose: the chosen one, else the one shown.
 PmRect chosenRect(const WindowRecord& rec);
 // The user is handling the window (a press or a key on it): what the server

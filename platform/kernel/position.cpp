@@ -105,6 +105,13 @@ BOOL WinQueryWindowPos(HWND hwnd, SWP* pswp)
     if (!rec || !pswp)
         return FALSE;
     pmcore::settleGeometry(*rec);
+    // A window manager may move a window without telling Qt (weston's moves
+    // of X windows): the server's figure is the one to report.
+    if (hwnd != HWND_DESKTOP && pmcore::isDesktopLike(rec->parent)) {
+        pmcore::readBackNow(*rec);
+        if (!(rec = pmcore::find(hwnd)))
+            return FALSE;
+    }
     *pswp = SWP{};
     // The rectangle chosen for the window, which is what a save keeps,
     // also where the one shown differs.
