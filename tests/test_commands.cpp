@@ -8,6 +8,7 @@
 #include "note/notewindow.h"
 #include "notelist/notelistwindow.h"
 #include "platform/automation/automation.h"
+#include "platform/kernel/wincore.h"
 #include "platform/pm.h"
 #include "resources/ids.h"
 #include "store/notestore.h"
@@ -255,6 +256,27 @@ TEST_F(CommandTest, DraggingTheTextMovesTheNoteWithinTheDesktop)
     EXPECT_EQ(moved.y, 60);
     moved = drag(int(screen / 8) + 10);
     EXPECT_EQ(moved.x + moved.cx, screen) << "the note stops at the desktop's edge";
+
+    // A note kept far off the screen is shown within reach: the outline
+    // starts where it is shown, and the note lands where the user put it.
+    WinSetWindowPos(a->window->frame, NULLHANDLE, -30000, 60, 0, 0, SWP_MOVE);
+    QWidget* shown = pmcore::widgetOf(a->window->frame);
+    ASSERT_NE(shown, nullptr);
+    int shownX = shown->x();
+    ASSERT_EQ(shownX, 0);
+    QRect outline;
+    pmauto::onTrackRect([&] {
+        QWidget* w = pmauto::trackingWidget();
+        outline = w->geometry();
+        press(w, Qt::Key_Escape);
+    });
+    WinSendMsg(a->window->edit, WM_BEGINDRAG, MPFROM2SHORT(10, 10), nullptr);
+    pump();
+    pmauto::onTrackRect(nullptr);
+    EXPECT_EQ(outline, shown->geometry()) << "the outline starts where the note is shown";
+    moved = drag(2);
+    EXPECT_EQ(moved.x, 16);
+    EXPECT_EQ(shown->x(), 16);
 }
 
 // ---- menu 1: the main window's menu -----------------------------------------

@@ -299,6 +299,14 @@ void followSystemMove(WindowRecord& rec)
     timer->start();
 }
 
+PmRect shownForChosen(const PmRect& r)
+{
+    for (HWND h : desktop().children)
+        if (WindowRecord* rec = find(h); rec && rec->chosen && *rec->chosen == r && rec->widget && rec->widget->isVisible())
+            return shownOf(*rec);
+    return r;
+}
+
 void readBackNow(WindowRecord& rec) { readBack(rec.hwnd); }
 
 bool positionsKnown() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }

@@ -63,6 +63,10 @@ void noteShown(WindowRecord& rec);
 void followSystemMove(WindowRecord& rec);
 // The real rectangle of a shown top-level window, read from the server now.
 void readBackNow(WindowRecord& rec);
+// The rectangle shown for a top-level window whose chosen rectangle is r,
+// where the two differ (an outline that starts at a window starts where the
+// user sees it); r itself otherwise.
+PmRect shownForChosen(const PmRect& r);
 // The rectangle the user chose: the chosen one, else the one shown.
 PmRect chosenRect(const WindowRecord& rec);
 // The user is handling the window (a press or a key on it): what the server
