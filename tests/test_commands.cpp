@@ -264,6 +264,13 @@ TEST_F(CommandTest, DraggingTheTextMovesTheNoteWithinTheDesktop)
     ASSERT_NE(shown, nullptr);
     int shownX = shown->x();
     ASSERT_EQ(shownX, 0);
+    moved = drag(2);
+    EXPECT_EQ(moved.x, 16);
+    EXPECT_EQ(shown->x(), 16);
+
+    // A note stored with no size is shown at 48 x 48: so is its outline.
+    WinSetWindowPos(a->window->frame, NULLHANDLE, 100, 100, 0, 0, SWP_MOVE | SWP_SIZE);
+    ASSERT_EQ(shown->size(), QSize(48, 48));
     QRect outline;
     pmauto::onTrackRect([&] {
         QWidget* w = pmauto::trackingWidget();
@@ -274,9 +281,6 @@ TEST_F(CommandTest, DraggingTheTextMovesTheNoteWithinTheDesktop)
     pump();
     pmauto::onTrackRect(nullptr);
     EXPECT_EQ(outline, shown->geometry()) << "the outline starts where the note is shown";
-    moved = drag(2);
-    EXPECT_EQ(moved.x, 16);
-    EXPECT_EQ(shown->x(), 16);
 }
 
 // ---- menu 1: the main window's menu -----------------------------------------
