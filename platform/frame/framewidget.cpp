@@ -130,7 +130,7 @@ void FrameWidget::paintEvent(QPaintEvent*)
 void FrameWidget::applyGeometry(const QRect& qtRect)
 {
     if (WindowRecord* rec = pmcore::find(hwnd_))
-        pmcore::noteUserGeometry(*rec, qtRect);
+        pmcore::userMovedTo(*rec, qtRect);
 }
 
 void FrameWidget::mousePressEvent(QMouseEvent* e)

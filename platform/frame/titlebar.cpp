@@ -146,7 +146,7 @@ void TitleBar::mouseMoveEvent(QMouseEvent* e)
     WindowRecord* rec = pmcore::find(frame());
     if (!rec || !rec->widget)
         return;
-    pmcore::noteUserGeometry(*rec, QRect(frameStart_ + (g - pressGlobal_), rec->widget->size()));
+    pmcore::userMovedTo(*rec, QRect(frameStart_ + (g - pressGlobal_), rec->widget->size()));
 }
 
 void TitleBar::mouseReleaseEvent(QMouseEvent* e)

@@ -19,6 +19,10 @@
 
 namespace {
 int syncDepth = 0;
+// A top-level window whose rectangle the server has just reported: the
+// record follows it, and nothing is asked of the server in return (a
+// request in the middle of a window manager's move would fight it).
+HWND reportedWindow = 0;
 
 struct SyncGuard {
     SyncGuard() { ++syncDepth; }
@@ -68,7 +72,7 @@ void syncGeometry(WindowRecord& rec)
 {
     SyncGuard guard;
     QWidget* w = rec.widget.data();
-    if (w && !(rec.minimized && isFrame(rec))) {
+    if (w && !(rec.minimized && isFrame(rec)) && rec.hwnd != reportedWindow) {
         QRect r = qtRectOf(rec);
         if (w->geometry() != r)
             w->setGeometry(r);
@@ -257,7 +261,12 @@ void recordGeometry(WindowRecord& rec, const QRect& reported, bool settleLater)
     if (managerPlacing(rec)) {
         // Shown where the manager put it; the rectangle chosen before stays,
         // also when the manager refused a request to move a shown window.
-        rec.chosen = rec.chosenBefore ? *rec.chosenBefore : chosenRect(rec);
+        // A report of the very place asked for carries the request out, also
+        // after one on the way.
+        if (now == rec.shownAsked)
+            rec.chosen = rec.chosenAsked;
+        else
+            rec.chosen = rec.chosenBefore ? *rec.chosenBefore : chosenRect(rec);
     } else if (!positionsKnown()) {
         // A size the user gave; the place stays the stored one.
         PmRect c = chosenRect(rec);
@@ -266,7 +275,10 @@ void recordGeometry(WindowRecord& rec, const QRect& reported, bool settleLater)
         rec.chosen.reset();     // the user's move or size: the new place is chosen
         rec.chosenBefore.reset();
     }
+    HWND outer = reportedWindow;
+    reportedWindow = rec.hwnd;
     setShown(rec, now);
+    reportedWindow = outer;
 }
 
 void readBack(HWND hwnd)
@@ -348,8 +360,11 @@ void requestRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
         rec.chosenBefore.reset();
     HWND hwnd = rec.hwnd;
     showChosen(rec, c);
-    if (WindowRecord* r = find(hwnd))
+    if (WindowRecord* r = find(hwnd)) {
+        r->chosenAsked = c;
+        r->shownAsked = shownOf(*r);
         expectPlacement(*r);
+    }
 }
 
 void noteShown(WindowRecord& rec)
@@ -359,6 +374,15 @@ void noteShown(WindowRecord& rec)
 }
 
 void noteUserGeometry(WindowRecord& rec, const QRect& reported) { recordGeometry(rec, reported, true); }
+
+void userMovedTo(WindowRecord& rec, const QRect& qtRect)
+{
+    if (!isDesktopLike(rec.parent) || rec.minimized)
+        return;
+    userTookOver(rec);
+    rec.chosen.reset();
+    setShown(rec, pmRectOf(qtRect));
+}
 
 void settleGeometry(WindowRecord& rec)
 {

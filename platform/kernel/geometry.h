@@ -43,6 +43,10 @@ void syncVisibility(WindowRecord& rec);
 // The Qt side reports a move or resize the user made (through the window
 // manager): update the record and tell the window procedure.
 void noteUserGeometry(WindowRecord& rec, const QRect& qtRect);
+// The platform moves or sizes a top-level window for the user itself (its
+// own tracking where the window manager cannot): the window goes there, and
+// that is the place chosen.
+void userMovedTo(WindowRecord& rec, const QRect& qtRect);
 // Reads back the real position of a window whose reported one may have been
 // on its way (see noteUserGeometry), if that is still to be done.
 void settleGeometry(WindowRecord& rec);

@@ -61,6 +61,9 @@ struct WindowRecord {
     // The chosen rectangle before a request to a window on the screen, which
     // stays chosen when the window manager refuses the request.
     std::optional<PmRect> chosenBefore;
+    // The last request: the rectangle chosen by it and the one shown for it,
+    // which, once the server reports it, shows the request was carried out.
+    PmRect chosenAsked, shownAsked;
     bool minimized = false;
     bool maximized = false;
     // A position the window manager reported is read back once more.
