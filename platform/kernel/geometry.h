@@ -52,8 +52,15 @@ void userMovedTo(WindowRecord& rec, const QRect& qtRect);
 void settleGeometry(WindowRecord& rec);
 bool syncing();
 
+// The record follows a rectangle the server reported for this window:
+// syncGeometry leaves the window itself alone meanwhile.
+bool followingReport(HWND hwnd);
+// A normal frame's restore words follow the rectangle chosen for it.
+void keepRestoreWords(WindowRecord& rec);
 // Sets the record's rectangle and sends WM_SIZE / WM_MOVE as PM does.
 void applyRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl);
+// ---- placement.cpp: the rectangle chosen and the one shown ----------------
+
 // The program asks for a rectangle (SWP_MOVE and SWP_SIZE of fl). A top-level
 // window keeps it as its chosen one and is shown within the screens' reach;
 // what the window manager then makes of it is shown, and kept only if the
