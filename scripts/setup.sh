@@ -9,7 +9,7 @@ VELKO_PACKAGES=(
   fonts-dejavu-core
   xvfb xauth openbox x11-utils xdotool wmctrl
   xfwm4 metacity icewm
-  weston qt6-wayland
+  weston xwayland qt6-wayland
   at-spi2-core python3-pyatspi dbus strace python3
   cups-daemon cups-client
   desktop-file-utils scrot

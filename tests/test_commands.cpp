@@ -263,6 +263,31 @@ TEST_F(CommandTest, DraggingTheTextMovesTheNoteWithinTheDesktop)
     EXPECT_EQ(moved.y, 60);
     moved = drag(int(screen / 8) + 10);
     EXPECT_EQ(moved.x + moved.cx, screen) << "the note stops at the desktop's edge";
+
+    // A note kept far off the screen is shown within reach: the outline
+    // starts where it is shown, and the note lands where the user put it.
+    WinSetWindowPos(a->window->frame, NULLHANDLE, -30000, 60, 0, 0, SWP_MOVE);
+    QWidget* shown = pmcore::widgetOf(a->window->frame);
+    ASSERT_NE(shown, nullptr);
+    int shownX = shown->x();
+    ASSERT_EQ(shownX, 0);
+    moved = drag(2);
+    EXPECT_EQ(moved.x, 16);
+    EXPECT_EQ(shown->x(), 16);
+
+    // A note stored with no size is shown at 48 x 48: so is its outline.
+    WinSetWindowPos(a->window->frame, NULLHANDLE, 100, 100, 0, 0, SWP_MOVE | SWP_SIZE);
+    ASSERT_EQ(shown->size(), QSize(48, 48));
+    QRect outline;
+    pmauto::onTrackRect([&] {
+        QWidget* w = pmauto::trackingWidget();
+        outline = w->geometry();
+        press(w, Qt::Key_Escape);
+    });
+    WinSendMsg(a->window->edit, WM_BEGINDRAG, MPFROM2SHORT(10, 10), nullptr);
+    pump();
+    pmauto::onTrackRect(nullptr);
+    EXPECT_EQ(outline, shown->geometry()) << "the outline starts where the note is shown";
 }
 
 // A drag with the right button is recognised only once the pointer has gone

@@ -7,6 +7,7 @@
 #include "note/notewindow.h"
 #include "notelist/notelistwindow.h"
 #include "platform/automation/automation.h"
+#include "platform/kernel/wincore.h"
 #include "platform/pm.h"
 #include "store/notestore.h"
 
@@ -165,18 +166,25 @@ TEST_F(NotesFileTest, HugeOrNegativeGeometryIsKeptWithinBounds)
     LONG deskCx = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), deskCy = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
     SWP swp;
     WinQueryWindowPos(store()->slots[0]->window->frame, &swp);
+    // The rectangle kept for the note stays in PM's 16-bit range, so that
+    // nothing derived from it overflows.
+    EXPECT_EQ(swp.x, 32767);
+    EXPECT_EQ(swp.y, -32768);
+    EXPECT_EQ(swp.cx, 32767);
+    EXPECT_EQ(swp.cy, 32767);
     // Drawn into a buffer of its size, a window far beyond the screen would
-    // take gigabytes.
-    EXPECT_LE(swp.cx, 2 * deskCx);
-    EXPECT_LE(swp.cy, 2 * deskCy);
-    EXPECT_LE(swp.x, 32767);
-    EXPECT_GE(swp.y, -32768);
+    // take gigabytes: it is shown at the screen's size.
+    QWidget* big = pmcore::widgetOf(store()->slots[0]->window->frame);
+    ASSERT_NE(big, nullptr);
+    EXPECT_LE(big->width(), deskCx);
+    EXPECT_LE(big->height(), deskCy);
     WinQueryWindowPos(store()->slots[1]->window->frame, &swp);
     EXPECT_GE(swp.cx, 0);
     EXPECT_GE(swp.cy, 0);
     Note* fresh = store()->newNote();
-    WinQueryWindowPos(fresh->window->frame, &swp);
-    EXPECT_LE(swp.cx, 2 * deskCx);
+    QWidget* w = pmcore::widgetOf(fresh->window->frame);
+    ASSERT_NE(w, nullptr);
+    EXPECT_LE(w->width(), deskCx);
 }
 
 TEST_F(NotesFileTest, SixHundredRecordsLoad512AndTheFileIsKept)

@@ -160,8 +160,9 @@ TEST_P(X11Icons, LieInsideTheWorkAreaAndFollowIt)
     };
     QRect before = workArea();
     EXPECT_TRUE(waitFor([&] { return inside(before); })) << describe(ic);
-    if (manager() == "icewm")
+    if (manager() == "icewm") {
         EXPECT_LT(before.height(), 768) << "icewm's task bar takes no room";
+    }
 
     // A panel along the bottom, as a desktop's dock would be.
     xcb_connection_t* c = xcb_connect(x_.display().toLatin1().constData(), nullptr);

@@ -202,10 +202,11 @@ bool syncFrameVisibility(WindowRecord& rec)
 
 void saveRestoreRect(const WindowRecord& rec)
 {
-    WinSetWindowUShort(rec.hwnd, QWS_XRESTORE, static_cast<USHORT>(rec.x));
-    WinSetWindowUShort(rec.hwnd, QWS_YRESTORE, static_cast<USHORT>(rec.y));
-    WinSetWindowUShort(rec.hwnd, QWS_CXRESTORE, static_cast<USHORT>(rec.cx));
-    WinSetWindowUShort(rec.hwnd, QWS_CYRESTORE, static_cast<USHORT>(rec.cy));
+    PmRect c = pmcore::chosenRect(rec);
+    WinSetWindowUShort(rec.hwnd, QWS_XRESTORE, static_cast<USHORT>(c.x));
+    WinSetWindowUShort(rec.hwnd, QWS_YRESTORE, static_cast<USHORT>(c.y));
+    WinSetWindowUShort(rec.hwnd, QWS_CXRESTORE, static_cast<USHORT>(c.cx));
+    WinSetWindowUShort(rec.hwnd, QWS_CYRESTORE, static_cast<USHORT>(c.cy));
 }
 
 LONG signedWord(HWND hwnd, LONG index) { return static_cast<SHORT>(WinQueryWindowUShort(hwnd, index)); }
@@ -220,7 +221,7 @@ void minimize(WindowRecord& rec)
     rec.minimized = true;
     HWND hwnd = rec.hwnd;
     POINTL p = pmiconslots::place(rec);
-    pmcore::applyRect(rec, p.x, p.y, MinimizedIcon::windowCx, MinimizedIcon::windowCy, SWP_MOVE | SWP_SIZE);
+    pmcore::requestRect(rec, p.x, p.y, MinimizedIcon::windowCx, MinimizedIcon::windowCy, SWP_MOVE | SWP_SIZE);
     if (WindowRecord* r = pmcore::find(hwnd))
         pmcore::syncVisibility(*r);
 }
@@ -230,7 +231,7 @@ void minimize(WindowRecord& rec)
 void placeNormal(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy)
 {
     HWND hwnd = rec.hwnd;
-    pmcore::applyRect(rec, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
+    pmcore::requestRect(rec, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
     WindowRecord* r = pmcore::find(hwnd);
     if (!r)
         return;

@@ -130,7 +130,7 @@ void FrameWidget::paintEvent(QPaintEvent*)
 void FrameWidget::applyGeometry(const QRect& qtRect)
 {
     if (WindowRecord* rec = pmcore::find(hwnd_))
-        pmcore::noteUserGeometry(*rec, qtRect);
+        pmcore::userMovedTo(*rec, qtRect);
 }
 
 void FrameWidget::mousePressEvent(QMouseEvent* e)
@@ -145,8 +145,11 @@ void FrameWidget::mousePressEvent(QMouseEvent* e)
     Qt::Edges edges = edgesAt(e->position().toPoint());
     if (!edges || !sizable())
         return;
-    if (QWindow* win = windowHandle(); win && win->startSystemResize(edges))
+    if (QWindow* win = windowHandle(); win && win->startSystemResize(edges)) {
+        if (WindowRecord* rec = pmcore::find(hwnd_))
+            pmcore::followSystemMove(*rec);
         return;
+    }
     mode_ = Mode::PointerSize;
     edges_ = edges;
     pressGlobal_ = e->globalPosition().toPoint();
@@ -259,8 +262,10 @@ void FrameWidget::trackMove()
     WindowRecord* rec = pmcore::find(hwnd_);
     if (!rec || rec->minimized || rec->maximized || !isVisible())
         return;
-    if (QWindow* win = windowHandle(); win && win->startSystemMove())
+    if (QWindow* win = windowHandle(); win && win->startSystemMove()) {
+        pmcore::followSystemMove(*rec);
         return;
+    }
     beginKeyTracking(Mode::KeyMove);
 }
 
@@ -268,8 +273,11 @@ void FrameWidget::trackSize()
 {
     if (!sizable() || !isVisible())
         return;
-    if (QWindow* win = windowHandle(); win && win->startSystemResize(Qt::RightEdge | Qt::BottomEdge))
+    if (QWindow* win = windowHandle(); win && win->startSystemResize(Qt::RightEdge | Qt::BottomEdge)) {
+        if (WindowRecord* rec = pmcore::find(hwnd_))
+            pmcore::followSystemMove(*rec);
         return;
+    }
     beginKeyTracking(Mode::KeySize);
 }
 

@@ -125,8 +125,10 @@ void TitleBar::mousePressEvent(QMouseEvent* e)
         return;
     // The window manager's move starts at the press, where the pointer holds
     // the window; its moves come back as geometry changes of the frame.
-    if (QWindow* win = fw->windowHandle(); win && win->startSystemMove())
+    if (QWindow* win = fw->windowHandle(); win && win->startSystemMove()) {
+        pmcore::followSystemMove(*rec);
         return;
+    }
     pressed_ = true;
     manualMove_ = false;
     pressGlobal_ = g;
@@ -144,7 +146,7 @@ void TitleBar::mouseMoveEvent(QMouseEvent* e)
     WindowRecord* rec = pmcore::find(frame());
     if (!rec || !rec->widget)
         return;
-    pmcore::noteUserGeometry(*rec, QRect(frameStart_ + (g - pressGlobal_), rec->widget->size()));
+    pmcore::userMovedTo(*rec, QRect(frameStart_ + (g - pressGlobal_), rec->widget->size()));
 }
 
 void TitleBar::mouseReleaseEvent(QMouseEvent* e)

@@ -264,6 +264,11 @@ BOOL WinTrackRect(HWND hwnd, HPS, TRACKINFO* info)
     }
     TRACKINFO desk = *info;
     desk.rclTrack = offset(info->rclTrack, ox, oy);
+    // A window's rectangle as queried is the one chosen for it; where it is
+    // shown elsewhere, the outline starts where the user sees the window.
+    RECTL& t = desk.rclTrack;
+    PmRect shown = pmcore::shownForChosen(PmRect{t.xLeft, t.yBottom, t.xRight - t.xLeft, t.yTop - t.yBottom});
+    t = RECTL{shown.x, shown.y, shown.x + shown.cx, shown.y + shown.cy};
     desk.rclBoundary = offset(info->rclBoundary, ox, oy);
 
     TrackRectWidget tracker(desk);

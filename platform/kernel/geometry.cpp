@@ -1,9 +1,6 @@
 // The one place where PM coordinates (origin lower left, y up) meet Qt's
 // (origin upper left, y down).
-#include "x11/nativeposition.h"
 #include "kernel/wincore.h"
-
-#include <QTimer>
 
 #include <algorithm>
 
@@ -58,7 +55,7 @@ void syncGeometry(WindowRecord& rec)
 {
     SyncGuard guard;
     QWidget* w = rec.widget.data();
-    if (w && !(rec.minimized && isFrame(rec))) {
+    if (w && !(rec.minimized && isFrame(rec)) && !followingReport(rec.hwnd)) {
         QRect r = qtRectOf(rec);
         if (w->geometry() != r)
             w->setGeometry(r);
@@ -78,48 +75,6 @@ void syncVisibility(WindowRecord& rec)
     bool show = (rec.style & WS_VISIBLE) && rec.parent != HWND_OBJECT;
     if (w->isVisibleTo(w->parentWidget()) != show || (w->isWindow() && w->isVisible() != show))
         w->setVisible(show);
-}
-
-namespace {
-
-void recordGeometry(WindowRecord& rec, const QRect& reported, bool settleLater)
-{
-    if (syncing() || rec.minimized)
-        return;
-    QRect r = reported;
-    if (auto real = pmnative::topLeft(rec.widget.data())) {
-        r.moveTopLeft(*real);
-        // A window manager that reparents or restores a window may report a
-        // position on its way and then leave Qt nothing more to report: the
-        // real position is read once more when the moves have settled.
-        if (settleLater && !rec.geometryUnsettled) {
-            rec.geometryUnsettled = true;
-            QTimer::singleShot(100, rec.widget.data(), [h = rec.hwnd] {
-                if (WindowRecord* w = find(h))
-                    settleGeometry(*w);
-            });
-        }
-    }
-    if (!isDesktopLike(rec.parent))
-        return;     // only top-level windows are moved by the window manager
-    LONG cy = r.height();
-    LONG y = pmScreenPoint(QPoint(r.x(), r.y() + cy)).y;
-    if (r.x() == rec.x && y == rec.y && r.width() == rec.cx && cy == rec.cy)
-        return;
-    applyRect(rec, r.x(), y, r.width(), cy, SWP_MOVE | SWP_SIZE);
-}
-
-}  // namespace
-
-void noteUserGeometry(WindowRecord& rec, const QRect& reported) { recordGeometry(rec, reported, true); }
-
-void settleGeometry(WindowRecord& rec)
-{
-    if (!rec.geometryUnsettled || syncing())
-        return;
-    rec.geometryUnsettled = false;
-    if (QWidget* w = rec.widget.data(); w && w->isVisible())
-        recordGeometry(rec, w->geometry(), false);
 }
 
 void applyRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
@@ -151,14 +106,7 @@ void applyRect(WindowRecord& rec, LONG x, LONG y, LONG cx, LONG cy, ULONG fl)
     }
     if (!moved && !sized)
         return;
-    // A normal frame's restore words follow its rectangle, so that they
-    // always hold where it will come back to.
-    if (isFrame(rec) && !rec.minimized && !rec.maximized) {
-        rec.frameWords[QWS_XRESTORE] = static_cast<USHORT>(rec.x);
-        rec.frameWords[QWS_YRESTORE] = static_cast<USHORT>(rec.y);
-        rec.frameWords[QWS_CXRESTORE] = static_cast<USHORT>(rec.cx);
-        rec.frameWords[QWS_CYRESTORE] = static_cast<USHORT>(rec.cy);
-    }
+    keepRestoreWords(rec);
     HWND hwnd = rec.hwnd;
     syncGeometry(rec);
     if (sized)

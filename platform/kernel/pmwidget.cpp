@@ -32,9 +32,11 @@ protected:
         if (!top)
             return false;
         top->shownPassively_ = false;
+        HWND hwnd = pmcore::hwndOfWidget(top);
+        if (WindowRecord* rec = pmcore::find(hwnd))
+            pmcore::userTookOver(*rec);
         // Input to a window Qt has active settles any activation still
         // under way: the user has chosen this one.
-        HWND hwnd = pmcore::hwndOfWidget(top);
         if (top->isActiveWindow() && pmcore::activeFrame() != hwnd) {
             pmcore::clearPendingActivation();
             pmcore::setActiveFrame(hwnd, true);

@@ -114,11 +114,21 @@ BOOL WinQueryWindowPos(HWND hwnd, SWP* pswp)
     if (!rec || !pswp)
         return FALSE;
     pmcore::settleGeometry(*rec);
+    // A window manager may move a window without telling Qt (weston's moves
+    // of X windows): the server's figure is the one to report.
+    if (hwnd != HWND_DESKTOP && pmcore::isDesktopLike(rec->parent)) {
+        pmcore::readBackNow(*rec);
+        if (!(rec = pmcore::find(hwnd)))
+            return FALSE;
+    }
     *pswp = SWP{};
-    pswp->x = rec->x;
-    pswp->y = rec->y;
-    pswp->cx = rec->cx;
-    pswp->cy = rec->cy;
+    // The rectangle chosen for the window, which is what a save keeps,
+    // also where the one shown differs.
+    PmRect r = pmcore::chosenRect(*rec);
+    pswp->x = r.x;
+    pswp->y = r.y;
+    pswp->cx = r.cx;
+    pswp->cy = r.cy;
     pswp->hwnd = hwnd;
     pswp->fl = rec->minimized ? SWP_MINIMIZE : rec->maximized ? SWP_MAXIMIZE : 0;
     if (rec->style & WS_VISIBLE)
@@ -139,7 +149,7 @@ BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG
         if (!framed) {
             // A normal window takes the rectangle; when it changes state in
             // the same call, this is the rectangle it will restore to.
-            pmcore::applyRect(*rec, x, y, cx, cy, fl & (SWP_MOVE | SWP_SIZE));
+            pmcore::requestRect(*rec, x, y, cx, cy, fl & (SWP_MOVE | SWP_SIZE));
         } else if (fl & SWP_RESTORE) {
             // Restoring to a given rectangle.
             if (fl & SWP_MOVE) {
@@ -187,6 +197,9 @@ BOOL WinShowWindow(HWND hwnd, BOOL show)
     else
         rec->style &= ~WS_VISIBLE;
     pmcore::syncVisibility(*rec);
+    if (!was && show)
+        if (WindowRecord* r = pmcore::find(hwnd))
+            pmcore::noteShown(*r);
     if (was != bool(show))
         WinSendMsg(hwnd, WM_SHOW, MPFROMSHORT(show ? TRUE : FALSE), nullptr);
     return TRUE;

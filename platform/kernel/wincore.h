@@ -5,12 +5,14 @@
 #include "pmwin.h"
 #include "kernel/geometry.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +49,21 @@ struct WindowRecord {
     std::map<LONG, void*> pointerWords;  // pointers do not fit the 4-byte words
     std::map<LONG, USHORT> frameWords;
     std::map<ULONG, std::vector<uint8_t>> presParams;
-    LONG x = 0, y = 0, cx = 0, cy = 0;
+    LONG x = 0, y = 0, cx = 0, cy = 0;     // as shown on the screen
+    // A top-level window's rectangle as the user (or the notes file) chose
+    // it, where the one shown differs: a place the window manager chose by
+    // itself, or one out of the screens' reach. WinQueryWindowPos and so
+    // every save report it; a move or size the user makes ends it.
+    std::optional<PmRect> chosen;
+    // A placement the program asked for is under way until then: what the
+    // server reports meanwhile is the window manager's choice, not the user's.
+    QDeadlineTimer placing{0};
+    // The chosen rectangle before a request to a window on the screen, which
+    // stays chosen when the window manager refuses the request.
+    std::optional<PmRect> chosenBefore;
+    // The last request: the rectangle chosen by it and the one shown for it,
+    // which, once the server reports it, shows the request was carried out.
+    PmRect chosenAsked, shownAsked;
     bool minimized = false;
     bool maximized = false;
     // A position the window manager reported is read back once more.

@@ -192,7 +192,7 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
     if (!pmcore::find(hwnd))
         return NULLHANDLE;
     if (cx || cy || x || y)
-        pmcore::applyRect(*pmcore::find(hwnd), x, y, cx, cy, SWP_SIZE | SWP_MOVE);
+        pmcore::requestRect(*pmcore::find(hwnd), x, y, cx, cy, SWP_SIZE | SWP_MOVE);
     if (style & WS_VISIBLE)
         WinShowWindow(hwnd, TRUE);
     return hwnd;

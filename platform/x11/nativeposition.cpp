@@ -40,4 +40,46 @@ std::optional<QPoint> topLeft(QWidget* window)
 #endif
 }
 
+bool buttonsHeld()
+{
+#if defined(PM_HAVE_XCB) && QT_CONFIG(xcb)
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return false;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    if (!it.rem)
+        return false;
+    std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, it.data->root), nullptr), &std::free);
+    return reply && (reply->mask & (XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3));
+#else
+    return false;
+#endif
+}
+
+std::optional<QRect> rect(QWidget* window)
+{
+    std::optional<QPoint> at = topLeft(window);
+#if defined(PM_HAVE_XCB) && QT_CONFIG(xcb)
+    if (!at)
+        return std::nullopt;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return std::nullopt;
+    auto cookie = xcb_get_geometry(c, static_cast<xcb_window_t>(window->winId()));
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> reply(xcb_get_geometry_reply(c, cookie, nullptr),
+                                                                         &std::free);
+    if (!reply)
+        return std::nullopt;
+    return QRect(*at, QSize(reply->width, reply->height));
+#else
+    (void)at;
+    return std::nullopt;
+#endif
+}
+
 }  // namespace pmnative

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 
 #include <optional>
 
@@ -13,5 +14,10 @@ namespace pmnative {
 // The window's top-left on the screen as the X server has it; nothing on
 // platforms without one (offscreen), where Qt's figure is the truth.
 std::optional<QPoint> topLeft(QWidget* window);
+// Whether a pointer button is held down, as the X server has it (also while
+// the window manager holds the pointer for a move); false where unknown.
+bool buttonsHeld();
+// The window's whole rectangle (its top-left on the screen and its size).
+std::optional<QRect> rect(QWidget* window);
 
 }  // namespace pmnative

@@ -60,3 +60,68 @@ AppearanceFields plainNote(int32_t x, int32_t y, int32_t cx, int32_t cy)
     a.backgroundColor = 0x00FFFFEE;
     return a;
 }
+
+namespace {
+
+// Reads little-endian fields from a byte array; ok turns false past its end.
+struct FieldReader {
+    const QByteArray& b;
+    qsizetype at = 0;
+    bool ok = true;
+    uint32_t take(int n)
+    {
+        if (at + n > b.size()) {
+            ok = false;
+            return 0;
+        }
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v |= uint32_t(uint8_t(b[at + i])) << (8 * i);
+        at += n;
+        return v;
+    }
+    AppearanceFields appearance()
+    {
+        AppearanceFields a;
+        int32_t* longs[] = {&a.x, &a.y, &a.cx, &a.cy, &a.minimized};
+        for (int32_t* f : longs)
+            *f = int32_t(take(4));
+        int16_t* shorts[] = {&a.xRestore, &a.yRestore, &a.cxRestore, &a.cyRestore};
+        for (int16_t* f : shorts)
+            *f = int16_t(take(2));
+        int32_t* flags[] = {&a.titleBarHidden, &a.verticalScrollBar, &a.horizontalScrollBar, &a.wordWrap,
+                            &a.autoHide, &a.reservedFlag, &a.taskListEntry};
+        for (int32_t* f : flags)
+            *f = int32_t(take(4));
+        a.backgroundColor = take(4);
+        a.foregroundColor = take(4);
+        uint32_t n = take(2);
+        if (ok && at + n <= b.size())
+            a.font.assign(b.constData() + at, n);
+        at += n;
+        return a;
+    }
+};
+
+}  // namespace
+
+std::vector<NoteRead> readNotesFile(const QByteArray& bytes)
+{
+    std::vector<NoteRead> notes;
+    if (!bytes.startsWith(QByteArray("Velko notes file\r\n\x1A", 19)))
+        return notes;
+    FieldReader r{bytes, 19};
+    r.appearance();
+    while (r.ok && r.at < bytes.size()) {
+        NoteRead n;
+        n.number = uint16_t(r.take(2));
+        n.look = r.appearance();
+        uint32_t len = r.take(4);
+        if (!r.ok || r.at + len > bytes.size())
+            break;
+        n.text = bytes.mid(r.at, len);
+        r.at += len;
+        notes.push_back(n);
+    }
+    return notes;
+}

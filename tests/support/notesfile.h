@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct AppearanceFields {
     int32_t x = 0, y = 0, cx = 100, cy = 100, minimized = 0;
@@ -32,3 +33,13 @@ private:
 
 // A plain note: not minimized, title bar shown, no task-list entry.
 AppearanceFields plainNote(int32_t x, int32_t y, int32_t cx, int32_t cy);
+
+// A note read back from a notes file.
+struct NoteRead {
+    uint16_t number = 0;
+    AppearanceFields look;
+    QByteArray text;
+};
+// The notes of a notes file, in order; empty where it is not one. Reads the
+// layout NotesFileBuilder writes (the default appearance is skipped).
+std::vector<NoteRead> readNotesFile(const QByteArray& bytes);
