@@ -1,11 +1,13 @@
 // The widget base that mirrors a plain PM window.
 #include "kernel/pmwidget.h"
 #include "kernel/input.h"
+#include "kernel/trace.h"
 #include "kernel/wincore.h"
 #include "x11/x11window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QTimer>
 
 // Input to any widget of a window is the user's: the window is no longer
@@ -35,6 +37,11 @@ protected:
         HWND hwnd = pmcore::hwndOfWidget(top);
         if (WindowRecord* rec = pmcore::find(hwnd))
             pmcore::userTookOver(*rec);
+        // A press on another window than the one asked for is the user's
+        // choice, even where Qt has not seen its activation yet: managers
+        // that focus on click tell the program in their own time.
+        if (QWidget* pending = pmcore::pendingActivation(); pending && pending != top)
+            pmcore::clearPendingActivation();
         // Input to a window Qt has active settles any activation still
         // under way: the user has chosen this one.
         if (top->isActiveWindow() && pmcore::activeFrame() != hwnd) {
@@ -87,6 +94,14 @@ void PmWidget::showEvent(QShowEvent* e)
         shownPassively_ = true;
 }
 
+namespace {
+
+// How long a click that a window manager announced by focusing its window
+// may take to arrive.
+constexpr int kClickGraceMs = 150;
+
+}  // namespace
+
 void PmWidget::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
@@ -109,8 +124,19 @@ void PmWidget::changeEvent(QEvent* e)
         setProperty("pm.requested", false);
         if (pending && pending != this) {
             // The window manager handed the focus on while the platform
-            // activates another window: ask for that one again.
-            pending->activateWindow();
+            // activates another window: ask for that one again, unless the
+            // user clicked this one. Managers that focus on click do so
+            // before the click itself reaches the program, so the decision
+            // waits for it a moment (the input watch settles it).
+            qCDebug(pmtrace::activation, "%u activated while %u is asked for", unsigned(hwnd),
+                    unsigned(pmcore::hwndOfWidget(pending)));
+            QTimer::singleShot(kClickGraceMs, this, [this, asked = QPointer<QWidget>(pending)] {
+                if (asked && pmcore::pendingActivation() == asked && isActiveWindow()) {
+                    qCDebug(pmtrace::activation, "no click came: asking for %u again",
+                            unsigned(pmcore::hwndOfWidget(asked)));
+                    asked->activateWindow();
+                }
+            });
             return;
         }
         if (isVisible() && (requested || !shownPassively_ || pmx11::windowManagerActivates()))

@@ -1,4 +1,5 @@
 // Window positions, visibility, z-order and activation.
+#include "kernel/trace.h"
 #include "kernel/wincore.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ namespace pmcore {
 
 void activateWidget(QWidget* w)
 {
+    qCDebug(pmtrace::activation, "ask Qt to activate %u", unsigned(hwndOfWidget(w)));
     w->setProperty("pm.requested", true);
     g_pendingActivation = w;
     g_pendingDeadline = QDeadlineTimer(pendingActivationMs);
@@ -68,7 +70,12 @@ QWidget* pendingActivation()
     return g_pendingActivation.data();
 }
 
-void clearPendingActivation() { g_pendingActivation = nullptr; }
+void clearPendingActivation()
+{
+    if (g_pendingActivation)
+        qCDebug(pmtrace::activation, "the user settled the activation under way");
+    g_pendingActivation = nullptr;
+}
 
 HWND activeFrame()
 {
@@ -93,6 +100,8 @@ void setActiveFrame(HWND frame, bool fromQt)
         if (modal && rec && rec->widget && modal->window() != rec->widget->window())
             return;
     }
+    qCDebug(pmtrace::activation, "active frame %u -> %u (%s)", unsigned(old), unsigned(frame),
+            fromQt ? "reported by Qt" : "asked by the program");
     g_activeFrame = frame;
     if (old)
         WinSendMsg(old, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(old));
