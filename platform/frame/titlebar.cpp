@@ -1,5 +1,6 @@
 // The title bar control (FID_TITLEBAR) of a frame.
 #include "frame/titlebar.h"
+#include "x11/x11window.h"
 #include "frame/frame.h"
 #include "kernel/wincore.h"
 
@@ -127,6 +128,7 @@ void TitleBar::mousePressEvent(QMouseEvent* e)
     // the window; its moves come back as geometry changes of the frame.
     if (QWindow* win = fw->windowHandle(); win && win->startSystemMove()) {
         pmcore::followSystemMove(*rec);
+        systemMoveAsked_ = true;
         return;
     }
     pressed_ = true;
@@ -151,6 +153,11 @@ void TitleBar::mouseMoveEvent(QMouseEvent* e)
 
 void TitleBar::mouseReleaseEvent(QMouseEvent* e)
 {
+    // The release reached us: the window manager had not taken the pointer
+    // for the move asked at the press, and must not wait for it.
+    if (e->button() == Qt::LeftButton && systemMoveAsked_)
+        pmx11::cancelSystemMove(window());
+    systemMoveAsked_ = false;
     if (e->button() == Qt::LeftButton) {
         pressed_ = false;
         manualMove_ = false;

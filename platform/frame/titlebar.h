@@ -29,6 +29,8 @@ private:
 
     HWND hwnd_;
     bool pressed_ = false;
+    // The window manager was asked to move the frame at the last press.
+    bool systemMoveAsked_ = false;
     bool manualMove_ = false;
     QPoint pressGlobal_;
     QPoint frameStart_;

@@ -178,6 +178,35 @@ void refuseTakeFocus(QWidget* window)
 #endif
 }
 
+void cancelSystemMove(QWidget* window)
+{
+#ifdef PM_X11
+    xcb_connection_t* c = window ? connection() : nullptr;
+    if (!c)
+        return;
+    auto win = static_cast<xcb_window_t>(window->winId());
+    xcb_get_geometry_cookie_t cookie = xcb_get_geometry(c, win);
+    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geo(xcb_get_geometry_reply(c, cookie, nullptr),
+                                                                        &std::free);
+    if (!geo)
+        return;
+    xcb_client_message_event_t ev;
+    std::memset(&ev, 0, sizeof(ev));
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = win;
+    ev.type = atom(c, "_NET_WM_MOVERESIZE");
+    ev.data.data32[2] = 11;   // _NET_WM_MOVERESIZE_CANCEL
+    ev.data.data32[3] = 1;    // the left button
+    ev.data.data32[4] = 1;    // from a normal application
+    xcb_send_event(c, 0, geo->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+#else
+    (void)window;
+#endif
+}
+
 bool holdsInputFocus(QWidget* window)
 {
 #ifdef PM_X11

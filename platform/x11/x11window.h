@@ -22,6 +22,11 @@ void applySkipTaskbar(QWidget* window, bool skip);
 // it the keyboard focus, not even by asking the program to take it.
 void refuseTakeFocus(QWidget* window);
 
+// Ends a move the window manager was asked to make at a press when the
+// button came up before the manager took the pointer: left waiting, it
+// would hold the keyboard in its move mode (_NET_WM_MOVERESIZE_CANCEL).
+void cancelSystemMove(QWidget* window);
+
 // Whether the X input focus is on the window. A grab (the window manager
 // moving the window, a task switcher) takes the keyboard but leaves the
 // focus, while Qt reports the window as no longer active. False off X11.
