@@ -10,7 +10,7 @@
 #include "frame/minimizedicon.h"
 #include "frame/minmaxbuttons.h"
 #include "frame/sysmenubutton.h"
-#include "kernel/systemclasses.h"
+#include "frame/frameclass.h"
 #include "shell/tasklist.h"
 #include "frame/titlebar.h"
 #include "x11/x11window.h"
@@ -452,15 +452,6 @@ void addTaskListEntry(HWND frame, PCSZ title)
 
 }  // namespace
 
-namespace pmcore {
-FrameHooks& frameHooks()
-{
-    static FrameHooks hooks;
-    return hooks;
-}
-bool isFrame(const WindowRecord& rec) { return rec.cls && rec.cls->name == WC_FRAME; }
-}  // namespace pmcore
-
 namespace pmframe {
 
 FrameState* state(HWND frame)
@@ -538,6 +529,7 @@ void registerFrame()
     hooks.syncVisibility = syncFrameVisibility;
     hooks.textChanged = frameTextChanged;
     hooks.destroyed = frameDestroyed;
+    hooks.switchEntryChanged = pmframe::switchEntryChanged;
 }
 
 }  // namespace pmclasses

@@ -106,7 +106,8 @@ void warnPositionsUnknown()
             if (QWidget* box = QApplication::activeModalWidget())
                 box->setProperty("pm.positionsWarning", true);
         });
-        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Velko", 0, MB_OK | MB_WARNING | MB_MOVEABLE);
+        if (auto& box = serviceHooks().messageBox)
+            box(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Velko", 0, MB_OK | MB_WARNING | MB_MOVEABLE);
         watch->deleteLater();
     });
 }

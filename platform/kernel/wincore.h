@@ -101,12 +101,15 @@ void activateWidget(QWidget* w);
 QWidget* pendingActivation();
 void clearPendingActivation();
 
-// Hooks for frames, filled by frame.cpp.
+// Hooks for frames, filled by frame.cpp when it registers its class; the
+// kernel owns them (hooks.cpp), so that it links without the frames.
 struct FrameHooks {
     std::function<void(WindowRecord&, ULONG fl, LONG x, LONG y, LONG cx, LONG cy)> setState;   // min/max/restore
     std::function<void(WindowRecord&)> destroyed;
     std::function<bool(WindowRecord&)> syncVisibility;       // true when handled
     std::function<void(WindowRecord&)> textChanged;
+    // The task list changed the frame's entry (shell/tasklist.cpp): its hints follow.
+    std::function<void(HWND frame)> switchEntryChanged;
 };
 bool isFrame(const WindowRecord& rec);
 FrameHooks& frameHooks();
@@ -122,8 +125,21 @@ BOOL setFocus(HWND hwnd, Qt::FocusReason reason);
 void processPending();
 bool quitPosted();
 
-// Sends WM_SAVEAPPLICATION when the desktop session asks to save (session.cpp).
-void connectSession();
+// What the shell and the dialogs lend the kernel, filled by the set-up call
+// (setup/setup.cpp); an empty one is not called.
+struct ServiceHooks {
+    // Sends WM_SAVEAPPLICATION when the desktop session asks to save (shell/session.cpp).
+    std::function<void()> connectSession;
+    // Stops saving after changes and at an unexpected exit (shell/autosave.cpp).
+    std::function<void()> endAutosave;
+    // WinMessageBox (dialogs/msgbox.cpp), for the kernel's own warnings.
+    std::function<ULONG(HWND parent, HWND owner, PCSZ text, PCSZ title, USHORT id, ULONG style)> messageBox;
+};
+ServiceHooks& serviceHooks();
+
+// The kernel's part of WinInitialize, called by the set-up call once the
+// layers above have registered with the kernel.
+HAB initialize();
 
 // Message boxes return at once, unseen: the display is gone, or a
 // termination signal came before the program could close (signals.cpp).
@@ -131,7 +147,5 @@ bool& messageBoxesSuppressed();
 // How many message boxes are on screen now (msgbox.cpp counts them); the
 // autosave waits while one is.
 int& messageBoxesShown();
-// Stops saving after changes and at an unexpected exit (autosave.cpp).
-void endAutosave();
 
 }  // namespace pmcore
