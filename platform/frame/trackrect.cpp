@@ -38,7 +38,7 @@ TrackRectWidget::TrackRectWidget(const TRACKINFO& info)
 {
     setFocusPolicy(Qt::StrongFocus);
     // Tracking a note does not deactivate it.
-    setProperty("pm.passive", true);
+    passive = true;
     setCursor((info.fs & TF_MOVE) == TF_MOVE ? Qt::SizeAllCursor : Qt::CrossCursor);
     setMouseTracking(true);
 }
