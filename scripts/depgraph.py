@@ -20,7 +20,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 APP = ["app", "store", "note", "notelist", "find", "output", "resources"]
-PLATFORM = ["kernel", "frame", "controls", "menus", "dialogs", "shell", "x11", "automation"]
+PLATFORM = ["kernel", "frame", "controls", "menus", "dialogs", "shell", "x11", "automation", "setup"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

@@ -3,6 +3,7 @@
 #include "platform/automation/automation.h"
 #include "platform/frame/frame.h"
 #include "platform/pm.h"
+#include "platform/kernel/ownwindow.h"
 #include "platform/kernel/wincore.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,15 @@ protected:
         return e;
     }
 
-    static bool skipsTaskbar(QWidget* w) { return w->property("pm.skipTaskbar").toBool(); }
+    // The task-bar hint the platform asked for: kept in the frame's record,
+    // or in the icon's own state.
+    static bool skipsTaskbar(QWidget* w)
+    {
+        if (auto* own = dynamic_cast<OwnWindow*>(w))
+            return own->skipsTaskbar;
+        WindowRecord* rec = pmcore::find(pmcore::hwndOfWidget(w));
+        return rec && rec->skipsTaskbar;
+    }
     static QWidget* widget(HWND frame) { return pmcore::widgetOf(frame); }
 };
 

@@ -1,7 +1,5 @@
 // The automation seam's pop-up menu and tracking parts.
 #include "automation/automationstate.h"
-#include "menus/popupmenu.h"
-#include "frame/trackrect.h"
 
 namespace pmauto {
 
@@ -11,12 +9,12 @@ const std::vector<PopupMenuSeen>& popupMenus() { return state().popups; }
 
 QWidget* openPopupMenu()
 {
-    PopupMenu* menu = PopupMenu::current();
+    QWidget* menu = state().popupMenu.data();
     return menu && menu->isVisible() ? menu : nullptr;
 }
 
 void onTrackRect(std::function<void()> started) { state().trackStarted = std::move(started); }
 
-QWidget* trackingWidget() { return TrackRectWidget::current(); }
+QWidget* trackingWidget() { return state().tracking.data(); }
 
 }  // namespace pmauto

@@ -1,7 +1,7 @@
 // Push buttons, check boxes and radio buttons.
 #include "controls/button.h"
 #include "controls/mnemonic.h"
-#include "kernel/systemclasses.h"
+#include "controls/controlclasses.h"
 
 #include <QCheckBox>
 #include <QPushButton>

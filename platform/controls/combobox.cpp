@@ -3,7 +3,7 @@
 // includes the dropped list; the Qt combo box takes the top of it and the
 // rest lets the pointer through to the windows below.
 #include "kernel/input.h"
-#include "kernel/systemclasses.h"
+#include "controls/controlclasses.h"
 #include "kernel/wincore.h"
 
 #include <QAbstractItemView>

@@ -2,7 +2,7 @@
 // a selection. The text is the window's text, kept in its record; the Qt
 // line edit shows it and reports what the user types.
 #include "kernel/input.h"
-#include "kernel/systemclasses.h"
+#include "controls/controlclasses.h"
 #include "kernel/wincore.h"
 
 #include <QFocusEvent>

@@ -8,7 +8,7 @@
 #include "kernel/input.h"
 #include "controls/listboxstate.h"
 #include "controls/listboxwidget.h"
-#include "kernel/systemclasses.h"
+#include "controls/controlclasses.h"
 #include "kernel/wincore.h"
 
 #include <algorithm>

@@ -46,7 +46,7 @@
 //   control has no drag or menu of its own.
 #include "kernel/input.h"
 #include "controls/mlewidget.h"
-#include "kernel/systemclasses.h"
+#include "controls/controlclasses.h"
 #include "kernel/wincore.h"
 
 #include <QTextCursor>

@@ -2,7 +2,7 @@
 // no input and no focus.
 #include "controls/mnemonic.h"
 #include "frame/icon.h"
-#include "kernel/systemclasses.h"
+#include "controls/controlclasses.h"
 #include "kernel/wincore.h"
 
 #include <QGroupBox>

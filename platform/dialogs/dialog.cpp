@@ -17,12 +17,6 @@
 
 namespace {
 
-std::map<HWND, DialogState>& dialogs()
-{
-    static std::map<HWND, DialogState> table;
-    return table;
-}
-
 const DLGTEMPLATEDEF* findTemplate(ULONG id)
 {
     for (size_t i = 0; i < g_pmResources.dialogCount; ++i)
@@ -92,8 +86,8 @@ namespace pmdialog {
 
 DialogState* state(HWND dialog)
 {
-    auto it = dialogs().find(dialog);
-    return it == dialogs().end() || !pmcore::find(dialog) ? nullptr : &it->second;
+    WindowRecord* rec = pmcore::find(dialog);
+    return rec ? static_cast<DialogState*>(rec->dialog.get()) : nullptr;
 }
 
 HWND dialogOf(HWND hwnd)
@@ -134,7 +128,10 @@ HWND WinLoadDlg(HWND parent, HWND owner, PFNWP proc, HMODULE, ULONG id, PVOID cr
     POINTL at = placeDialog(owner, def, cx, cy);
     WinSetWindowPos(dialog, NULLHANDLE, at.x, at.y, cx, cy, SWP_MOVE | SWP_SIZE);
 
-    DialogState& st = dialogs()[dialog];
+    WindowRecord* rec = pmcore::find(dialog);
+    if (!rec->dialog)
+        rec->dialog = std::make_unique<DialogState>();
+    DialogState& st = *static_cast<DialogState*>(rec->dialog.get());
     st.frameProc = WinSubclassWindow(dialog, proc);
     pmdialog::watchKeys(pmcore::widgetOf(dialog));
     for (size_t i = 0; i < tpl->count; ++i) {
@@ -249,7 +246,8 @@ MRESULT WinDefDlgProc(HWND dialog, ULONG msg, MPARAM mp1, MPARAM mp2)
         return nullptr;
     case WM_DESTROY: {
         PFNWP frameProc = st ? st->frameProc : nullptr;
-        dialogs().erase(dialog);
+        if (WindowRecord* rec = pmcore::find(dialog))
+            rec->dialog.reset();
         return frameProc ? frameProc(dialog, msg, mp1, mp2) : WinDefWindowProc(dialog, msg, mp1, mp2);
     }
     default:

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "pmwin.h"
+#include "kernel/wincore.h"
 
 #include <vector>
 
-struct DialogState {
+// Kept in the dialog frame's record (WindowRecord::dialog), beside the
+// frame's own state.
+struct DialogState : ControlState {
     PFNWP frameProc = nullptr;      // the frame's own procedure, for WinDefDlgProc
     std::vector<HWND> items;        // the controls in template (tab) order
     HWND focus = 0;                 // the control that has or last had the focus

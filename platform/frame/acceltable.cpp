@@ -1,5 +1,6 @@
 // Accelerator tables from resources, bound as window shortcuts of frames.
 #include "frame/acceltable.h"
+#include "frame/frame.h"
 #include "kernel/wincore.h"
 #include "pmres.h"
 
@@ -60,11 +61,15 @@ BOOL WinSetAccelTable(HAB, HACCEL accel, HWND frame)
     QWidget* w = rec ? rec->widget.data() : nullptr;
     if (!w || !rec || !pmcore::isFrame(*rec))
         return FALSE;
-    for (QAction* a : w->actions())
-        if (a->property("pm.accel").toBool()) {
+    FrameState* st = pmframe::state(frame);
+    if (!st)
+        return FALSE;
+    for (QAction* a : st->accelActions)
+        if (a) {
             w->removeAction(a);
             delete a;
         }
+    st->accelActions.clear();
     if (accel == NULLHANDLE)
         return TRUE;
     if (accel > tables().size())
@@ -74,7 +79,6 @@ BOOL WinSetAccelTable(HAB, HACCEL accel, HWND frame)
         if (keys.isEmpty())
             continue;
         auto* action = new QAction(w);
-        action->setProperty("pm.accel", true);
         action->setShortcut(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         USHORT cmd = entry.cmd;
@@ -83,6 +87,7 @@ BOOL WinSetAccelTable(HAB, HACCEL accel, HWND frame)
             WinPostMsg(target ? target : frame, WM_COMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
         });
         w->addAction(action);
+        st->accelActions.push_back(action);
     }
     return TRUE;
 }

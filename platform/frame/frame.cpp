@@ -10,7 +10,7 @@
 #include "frame/minimizedicon.h"
 #include "frame/minmaxbuttons.h"
 #include "frame/sysmenubutton.h"
-#include "kernel/systemclasses.h"
+#include "frame/frameclass.h"
 #include "shell/tasklist.h"
 #include "frame/titlebar.h"
 #include "x11/x11window.h"
@@ -114,6 +114,28 @@ void repaintDecorations(WindowRecord& rec)
 
 bool skipsTaskbar(HWND frame) { return !pmtasklist::titleOf(frame).has_value(); }
 
+// Keeps the task-bar hint asked for in the window's typed state: the
+// frame's record, or its icon's own state.
+void noteSkip(QWidget* w, bool skip)
+{
+    if (auto* own = dynamic_cast<OwnWindow*>(w))
+        own->skipsTaskbar = skip;
+    else if (WindowRecord* rec = pmcore::find(pmcore::hwndOfWidget(w)))
+        rec->skipsTaskbar = skip;
+}
+
+void applySkip(QWidget* w, bool skip)
+{
+    noteSkip(w, skip);
+    pmx11::applySkipTaskbar(w, skip);
+}
+
+void prepareSkip(QWidget* w, bool skip, bool neverWritten)
+{
+    noteSkip(w, skip);
+    pmx11::prepareSkipTaskbar(w, skip, neverWritten);
+}
+
 void applyWindowTitles(WindowRecord& rec)
 {
     QString title = QString::fromUtf8(pmframe::taskBarTitle(rec.hwnd).c_str());
@@ -134,17 +156,17 @@ void showTopLevel(QWidget* w, bool skip, bool& shownBefore, bool& hintWritten)
     const bool neverWritten = !hintWritten;
     hintWritten = true;
     if (w->isVisible()) {
-        pmx11::applySkipTaskbar(w, skip);
+        applySkip(w, skip);
         return;
     }
-    pmx11::prepareSkipTaskbar(w, skip, neverWritten);
+    prepareSkip(w, skip, neverWritten);
     // A window the window manager iconified shows as the platform's icon;
     // showing the window again must not map it iconic.
     if (w->windowState() & Qt::WindowMinimized)
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
     if (shownBefore)
-        pmx11::applySkipTaskbar(w, skip);
+        applySkip(w, skip);
     shownBefore = true;
 }
 
@@ -452,15 +474,6 @@ void addTaskListEntry(HWND frame, PCSZ title)
 
 }  // namespace
 
-namespace pmcore {
-FrameHooks& frameHooks()
-{
-    static FrameHooks hooks;
-    return hooks;
-}
-bool isFrame(const WindowRecord& rec) { return rec.cls && rec.cls->name == WC_FRAME; }
-}  // namespace pmcore
-
 namespace pmframe {
 
 FrameState* state(HWND frame)
@@ -483,12 +496,12 @@ void switchEntryChanged(HWND frame)
     bool skip = skipsTaskbar(frame);
     FrameState* st = stateOf(*rec);
     if (QWidget* w = rec->widget.data(); w && w->isWindow()) {
-        pmx11::applySkipTaskbar(w, skip);
+        applySkip(w, skip);
         if (st)
             st->hintWritten = true;
     }
     if (st && st->icon) {
-        pmx11::applySkipTaskbar(st->icon, skip);
+        applySkip(st->icon, skip);
         st->iconHintWritten = true;
     }
 }
@@ -538,6 +551,7 @@ void registerFrame()
     hooks.syncVisibility = syncFrameVisibility;
     hooks.textChanged = frameTextChanged;
     hooks.destroyed = frameDestroyed;
+    hooks.switchEntryChanged = pmframe::switchEntryChanged;
 }
 
 }  // namespace pmclasses

@@ -4,6 +4,7 @@
 
 #include "kernel/wincore.h"
 
+#include <QAction>
 #include <QPointer>
 
 class MinimizedIcon;
@@ -25,6 +26,7 @@ struct FrameState : ControlState {
     LONG iconSlot = -1;             // the icon's slot the platform chose, -1 for none
     POINTL iconSlotAt{0, 0};        // where that slot lay when it was chosen
     QPointer<QWidget> focus;        // the focus window to give the focus back to
+    std::vector<QPointer<QAction>> accelActions;   // the shortcuts of its accelerator table
 };
 
 namespace pmframe {

@@ -22,7 +22,7 @@ MinimizedIcon::MinimizedIcon(HWND frame)
     // takes no input (WM_HINTS, WM_PROTOCOLS) and is mapped with a user time
     // of 0. Only a click on it lets it hold the focus, until it loses it.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setProperty("pm.passive", true);
+    passive = true;
     setFocusPolicy(Qt::ClickFocus);
     resize(windowCx, windowCy);
     winId();

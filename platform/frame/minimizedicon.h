@@ -6,9 +6,11 @@
 
 #include "pmwin.h"
 
+#include "kernel/ownwindow.h"
+
 #include <QWidget>
 
-class MinimizedIcon : public QWidget {
+class MinimizedIcon : public QWidget, public OwnWindow {
     Q_OBJECT
 public:
     explicit MinimizedIcon(HWND frame);

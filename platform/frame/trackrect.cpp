@@ -38,7 +38,7 @@ TrackRectWidget::TrackRectWidget(const TRACKINFO& info)
 {
     setFocusPolicy(Qt::StrongFocus);
     // Tracking a note does not deactivate it.
-    setProperty("pm.passive", true);
+    passive = true;
     setCursor((info.fs & TF_MOVE) == TF_MOVE ? Qt::SizeAllCursor : Qt::CrossCursor);
     setMouseTracking(true);
 }
@@ -218,6 +218,7 @@ void TrackRectWidget::finish(bool accepted)
 bool TrackRectWidget::run()
 {
     g_current = this;
+    pmauto::state().tracking = this;
     rect_ = fitted(raw_, true);
     raw_ = rect_;
     place();
@@ -244,6 +245,7 @@ bool TrackRectWidget::run()
     releaseMouse();
     hide();
     g_current = nullptr;
+    pmauto::state().tracking = nullptr;
     // Tracking took the input focus from the active window; give it back, or
     // the window manager passes it to whatever window it picks.
     if (WindowRecord* active = pmcore::find(pmcore::activeFrame()); active && active->widget && active->widget->isVisible())

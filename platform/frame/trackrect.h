@@ -3,11 +3,12 @@
 #pragma once
 
 #include "pmwin.h"
+#include "kernel/ownwindow.h"
 
 #include <QEventLoop>
 #include <QWidget>
 
-class TrackRectWidget : public QWidget {
+class TrackRectWidget : public QWidget, public OwnWindow {
     Q_OBJECT
 public:
     // info's rectangles are in PM desktop coordinates here.

@@ -72,7 +72,9 @@ bool quitPosted()
 
 }  // namespace pmcore
 
-HAB WinInitialize(ULONG)
+namespace pmcore {
+
+HAB initialize()
 {
     if (!QApplication::instance()) {
         pmx11::requireDisplay();
@@ -86,14 +88,27 @@ HAB WinInitialize(ULONG)
     // reports, instead of ending it.
     std::signal(SIGXFSZ, SIG_IGN);
     pmcore::ensureSystemClasses();
-    pmcore::connectSession();
+    if (auto& connect = pmcore::serviceHooks().connectSession)
+        connect();
     pmdrop::install();
     return 1;
 }
 
+}  // namespace pmcore
+
+namespace {
+
+void endAutosave()
+{
+    if (auto& end = pmcore::serviceHooks().endAutosave)
+        end();
+}
+
+}  // namespace
+
 BOOL WinTerminate(HAB)
 {
-    pmcore::endAutosave();
+    endAutosave();
     flushDeletes();
     return TRUE;
 }
@@ -146,7 +161,7 @@ BOOL WinGetMsg(HAB, QMSG* pqmsg, HWND, ULONG, ULONG)
             if (pqmsg->msg != WM_QUIT)
                 return TRUE;
             // The program is ending: the notes were saved as it closed.
-            pmcore::endAutosave();
+            endAutosave();
             return FALSE;
         }
         flushDeletes();

@@ -94,19 +94,19 @@ void warnPositionsUnknown()
         std::fprintf(stderr, "%s\n", text.c_str());
         // The box only informs: a close meanwhile (a logout, SIGTERM) takes it away.
         auto* watch = new QTimer(qApp);
-        QObject::connect(watch, &QTimer::timeout, watch, [watch] {
+        auto warning = std::make_shared<QPointer<QDialog>>();   // the box, once it is up
+        QObject::connect(watch, &QTimer::timeout, watch, [warning] {
             if (!quitPosted())
                 return;
-            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                box && box->property("pm.positionsWarning").toBool())
+            if (QDialog* box = warning->data(); box && box == QApplication::activeModalWidget())
                 box->reject();
         });
         watch->start(100);
-        QTimer::singleShot(0, qApp, [] {
-            if (QWidget* box = QApplication::activeModalWidget())
-                box->setProperty("pm.positionsWarning", true);
+        QTimer::singleShot(0, qApp, [warning] {
+            *warning = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         });
-        WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Velko", 0, MB_OK | MB_WARNING | MB_MOVEABLE);
+        if (auto& box = serviceHooks().messageBox)
+            box(HWND_DESKTOP, HWND_DESKTOP, text.c_str(), "Velko", 0, MB_OK | MB_WARNING | MB_MOVEABLE);
         watch->deleteLater();
     });
 }

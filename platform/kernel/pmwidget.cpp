@@ -1,6 +1,7 @@
 // The widget base that mirrors a plain PM window.
 #include "kernel/pmwidget.h"
 #include "kernel/input.h"
+#include "kernel/ownwindow.h"
 #include "kernel/trace.h"
 #include "kernel/wincore.h"
 #include "x11/x11window.h"
@@ -120,8 +121,10 @@ void PmWidget::changeEvent(QEvent* e)
         pending = nullptr;
     }
     if (isActiveWindow()) {
-        bool requested = property("pm.requested").toBool();
-        setProperty("pm.requested", false);
+        WindowRecord* rec = pmcore::find(hwnd);
+        bool requested = rec && rec->activationRequested;
+        if (rec)
+            rec->activationRequested = false;
         if (pending && pending != this) {
             // The window manager handed the focus on while the platform
             // activates another window: ask for that one again, unless the
@@ -144,7 +147,7 @@ void PmWidget::changeEvent(QEvent* e)
         return;
     }
     QWidget* now = QApplication::activeWindow();
-    if (now && now->property("pm.passive").toBool())
+    if (OwnWindow* own = OwnWindow::of(now); own && own->passive)
         return;
     if (pending && pending != now) {
         // The hand-over above, seen from the window losing it; or the

@@ -57,7 +57,8 @@ namespace pmcore {
 void activateWidget(QWidget* w)
 {
     qCDebug(pmtrace::activation, "ask Qt to activate %u", unsigned(hwndOfWidget(w)));
-    w->setProperty("pm.requested", true);
+    if (WindowRecord* rec = find(hwndOfWidget(w)))
+        rec->activationRequested = true;
     g_pendingActivation = w;
     g_pendingDeadline = QDeadlineTimer(pendingActivationMs);
     w->activateWindow();

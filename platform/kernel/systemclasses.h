@@ -1,15 +1,13 @@
-// Registration of the system's window classes, one function per control.
+// The system's window classes come from the layers above the kernel: each
+// hands the kernel a function that registers its classes (the set-up call,
+// setup/setup.cpp), and the kernel runs them once, on first use.
 #pragma once
 
-namespace pmclasses {
+namespace pmcore {
 
-void registerFrame();       // frame.cpp, with the frame controls
-void registerMle();         // mle.cpp
-void registerListBox();     // listbox.cpp
-void registerMenu();        // menu.cpp
-void registerButton();      // button.cpp
-void registerStatic();      // static.cpp
-void registerEntryField();  // entryfield.cpp
-void registerComboBox();    // combobox.cpp
+using ClassRegistrar = void (*)();
 
-}  // namespace pmclasses
+// Adds a registrar; one added twice runs once.
+void addClassRegistrar(ClassRegistrar registrar);
+
+}  // namespace pmcore

@@ -37,18 +37,18 @@ struct ControlState {
 };
 
 struct WindowRecord {
-    HWND hwnd = 0;
-    const WindowClass* cls = nullptr;
-    PFNWP proc = nullptr;
-    HWND parent = 0;
-    HWND owner = 0;
-    ULONG style = 0;
-    USHORT id = 0;
-    std::string text;
-    std::vector<uint8_t> words;
+    HWND hwnd = 0;                       // the handle the program knows the window by
+    const WindowClass* cls = nullptr;    // its class: procedure, style, widget factory
+    PFNWP proc = nullptr;                // the window procedure now (WinSubclassWindow changes it)
+    HWND parent = 0;                     // the window it is shown in (HWND_DESKTOP for top-level ones)
+    HWND owner = 0;                      // the window it tells of events and goes with (WinSetOwner)
+    ULONG style = 0;                     // WS_* and class styles; WS_VISIBLE is the core's, not Qt's
+    USHORT id = 0;                       // its id among its siblings (WinWindowFromID)
+    std::string text;                    // the window text (WinSetWindowText)
+    std::vector<uint8_t> words;          // the class's window words (WinSetWindowULong)
     std::map<LONG, void*> pointerWords;  // pointers do not fit the 4-byte words
-    std::map<LONG, USHORT> frameWords;
-    std::map<ULONG, std::vector<uint8_t>> presParams;
+    std::map<LONG, USHORT> frameWords;   // QWS_* words the frame keeps (WinSetWindowUShort)
+    std::map<ULONG, std::vector<uint8_t>> presParams;  // presentation parameters: colours, font
     LONG x = 0, y = 0, cx = 0, cy = 0;     // as shown on the screen
     // A top-level window's rectangle as the user (or the notes file) chose
     // it, where the one shown differs: a place the window manager chose by
@@ -64,15 +64,24 @@ struct WindowRecord {
     // The last request: the rectangle chosen by it and the one shown for it,
     // which, once the server reports it, shows the request was carried out.
     PmRect chosenAsked, shownAsked;
-    bool minimized = false;
-    bool maximized = false;
+    bool minimized = false;              // a frame shown as its icon
+    bool maximized = false;              // a frame filling the screen (or restored to it from an icon)
     // A position the window manager reported is read back once more.
     bool geometryUnsettled = false;
-    int updateDisabled = 0;
-    bool destroyed = false;
+    int updateDisabled = 0;              // WinEnableWindowUpdate(FALSE) nesting: painting waits
+    bool destroyed = false;              // WinDestroyWindow ran; the record goes at the next flush
+    // The platform asked Qt to activate this window (pmcore::activateWidget):
+    // the activation Qt reports next is the program's, not only a window shown.
+    bool activationRequested = false;
+    // The task bar leaves the window out (set with its X11 hint), for frames
+    // without a switch entry.
+    bool skipsTaskbar = false;
     std::vector<HWND> children;      // top of the z-order first
-    QPointer<QWidget> widget;
-    std::unique_ptr<ControlState> control;
+    QPointer<QWidget> widget;            // the Qt mirror; null while none was made
+    std::unique_ptr<ControlState> control;  // the class's own state (a control's, a frame's)
+    // What the dialog manager keeps of a frame it built as a dialog
+    // (dialogs/dialogstate.h), beside the frame's own state in control.
+    std::unique_ptr<ControlState> dialog;
 };
 
 namespace pmcore {
@@ -101,12 +110,15 @@ void activateWidget(QWidget* w);
 QWidget* pendingActivation();
 void clearPendingActivation();
 
-// Hooks for frames, filled by frame.cpp.
+// Hooks for frames, filled by frame.cpp when it registers its class; the
+// kernel owns them (hooks.cpp), so that it links without the frames.
 struct FrameHooks {
     std::function<void(WindowRecord&, ULONG fl, LONG x, LONG y, LONG cx, LONG cy)> setState;   // min/max/restore
     std::function<void(WindowRecord&)> destroyed;
     std::function<bool(WindowRecord&)> syncVisibility;       // true when handled
     std::function<void(WindowRecord&)> textChanged;
+    // The task list changed the frame's entry (shell/tasklist.cpp): its hints follow.
+    std::function<void(HWND frame)> switchEntryChanged;
 };
 bool isFrame(const WindowRecord& rec);
 FrameHooks& frameHooks();
@@ -122,8 +134,21 @@ BOOL setFocus(HWND hwnd, Qt::FocusReason reason);
 void processPending();
 bool quitPosted();
 
-// Sends WM_SAVEAPPLICATION when the desktop session asks to save (session.cpp).
-void connectSession();
+// What the shell and the dialogs lend the kernel, filled by the set-up call
+// (setup/setup.cpp); an empty one is not called.
+struct ServiceHooks {
+    // Sends WM_SAVEAPPLICATION when the desktop session asks to save (shell/session.cpp).
+    std::function<void()> connectSession;
+    // Stops saving after changes and at an unexpected exit (shell/autosave.cpp).
+    std::function<void()> endAutosave;
+    // WinMessageBox (dialogs/msgbox.cpp), for the kernel's own warnings.
+    std::function<ULONG(HWND parent, HWND owner, PCSZ text, PCSZ title, USHORT id, ULONG style)> messageBox;
+};
+ServiceHooks& serviceHooks();
+
+// The kernel's part of WinInitialize, called by the set-up call once the
+// layers above have registered with the kernel.
+HAB initialize();
 
 // Message boxes return at once, unseen: the display is gone, or a
 // termination signal came before the program could close (signals.cpp).
@@ -131,7 +156,5 @@ bool& messageBoxesSuppressed();
 // How many message boxes are on screen now (msgbox.cpp counts them); the
 // autosave waits while one is.
 int& messageBoxesShown();
-// Stops saving after changes and at an unexpected exit (autosave.cpp).
-void endAutosave();
 
 }  // namespace pmcore

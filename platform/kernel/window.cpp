@@ -18,6 +18,14 @@ std::unordered_map<HWND, std::unique_ptr<WindowRecord>>& records()
     return table;
 }
 
+// Which record each Qt mirror belongs to: an index of WindowRecord::widget,
+// checked against the record on every look-up, holding no state of its own.
+std::unordered_map<const QWidget*, HWND>& mirrors()
+{
+    static std::unordered_map<const QWidget*, HWND> index;
+    return index;
+}
+
 std::map<std::string, std::unique_ptr<WindowClass>>& classes()
 {
     static std::map<std::string, std::unique_ptr<WindowClass>> table;
@@ -121,18 +129,22 @@ QWidget* widgetOf(HWND hwnd)
 HWND hwndOfWidget(const QWidget* w)
 {
     for (; w; w = w->parentWidget()) {
-        QVariant v = w->property("pm.hwnd");
-        if (v.isValid())
-            return v.toUInt();
+        auto it = mirrors().find(w);
+        if (it == mirrors().end())
+            continue;
+        if (WindowRecord* rec = find(it->second); rec && rec->widget == w)
+            return it->second;
     }
     return 0;
 }
 
 void attachWidget(WindowRecord& rec, QWidget* w)
 {
+    if (rec.widget && rec.widget != w)
+        mirrors().erase(rec.widget.data());
     rec.widget = w;
     if (w) {
-        w->setProperty("pm.hwnd", rec.hwnd);
+        mirrors()[w] = rec.hwnd;
         pmdrop::acceptDrops(w);   // palette colours and fonts
     }
 }
@@ -228,7 +240,7 @@ BOOL WinDestroyWindow(HWND hwnd)
     rec->destroyed = true;
     rec->control.reset();
     if (QWidget* w = rec->widget.data()) {
-        w->setProperty("pm.hwnd", QVariant());
+        mirrors().erase(w);
         w->hide();
         w->deleteLater();
         w->setParent(nullptr);

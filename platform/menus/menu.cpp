@@ -2,7 +2,7 @@
 // handle and has no widget; a pop-up builds a QMenu from it when shown.
 #include "menus/menudata.h"
 #include "pmres.h"
-#include "kernel/systemclasses.h"
+#include "menus/menuclass.h"
 
 #include <algorithm>
 #include <cstring>

@@ -213,7 +213,11 @@ void PopupMenu::keyPressEvent(QKeyEvent* e)
 
 PopupMenu* PopupMenu::current() { return g_current.data(); }
 
-void PopupMenu::setCurrent(PopupMenu* menu) { g_current = menu; }
+void PopupMenu::setCurrent(PopupMenu* menu)
+{
+    g_current = menu;
+    pmauto::state().popupMenu = menu;
+}
 
 namespace {
 

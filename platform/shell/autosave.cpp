@@ -2,6 +2,7 @@
 // after the first change not yet saved (steady typing has no quiet moment),
 // and when the display connection is lost (the X11 connection breaks and Qt
 // ends the process). Both timers run only while a change is pending.
+#include "shell/autosave.h"
 #include "kernel/wincore.h"
 
 #include <QApplication>

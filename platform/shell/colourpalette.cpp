@@ -87,7 +87,7 @@ ColourPalette::ColourPalette()
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Using the palette leaves the active note active, so that an auto-hide
     // note stays on the screen to take the drop.
-    setProperty("pm.passive", true);
+    passive = true;
     auto* grid = new QGridLayout;
     grid->setSpacing(3);
     for (unsigned rgb : defaults) {
@@ -144,7 +144,6 @@ QColorDialog* ColourPalette::edit(int i)
     auto* dialog = new QColorDialog(colour(i), this);
     dialog->setWindowTitle("Edit colour");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setProperty("pm.passive", true);
     connect(dialog, &QColorDialog::colorSelected, this, [this, i](const QColor& c) { setColour(i, c); });
     dialog->open();
     return dialog;

@@ -3,6 +3,8 @@
 // changes are kept in the user's configuration (velko/palettes.ini).
 #pragma once
 
+#include "kernel/ownwindow.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -11,7 +13,7 @@
 class QColorDialog;
 class QMimeData;
 
-class ColourPalette : public QWidget {
+class ColourPalette : public QWidget, public OwnWindow {
     Q_OBJECT
 public:
     // Shows the one palette, made on first use, and brings it to the front.

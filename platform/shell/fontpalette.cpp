@@ -47,7 +47,7 @@ FontPalette::FontPalette()
 {
     setWindowTitle("Font palette");
     // As the colour palette: using it leaves the active note active.
-    setProperty("pm.passive", true);
+    passive = true;
     list_ = new SampleList(this);
     list_->setDragEnabled(true);
     list_->setDragDropMode(QAbstractItemView::DragOnly);
@@ -108,7 +108,6 @@ QFontDialog* FontPalette::edit(int i)
     auto* dialog = new QFontDialog(pmfont::fromNameSize(nameSize(i).toUtf8().constData()), this);
     dialog->setWindowTitle("Edit font");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setProperty("pm.passive", true);
     connect(dialog, &QFontDialog::fontSelected, this,
             [this, i](const QFont& f) { setNameSize(i, pmfont::toNameSize(f)); });
     dialog->open();

@@ -2,6 +2,8 @@
 // window, and changes through Qt's font dialog by a double click.
 #pragma once
 
+#include "kernel/ownwindow.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -9,7 +11,7 @@ class QFontDialog;
 class QListWidget;
 class QMimeData;
 
-class FontPalette : public QWidget {
+class FontPalette : public QWidget, public OwnWindow {
     Q_OBJECT
 public:
     // Shows the one palette, made on first use, and brings it to the front.

@@ -1,5 +1,6 @@
 // The desktop session's request to save reaches the program's main windows
 // (the frames in the task list) as WM_SAVEAPPLICATION.
+#include "shell/session.h"
 #include "kernel/wincore.h"
 
 #include <QGuiApplication>

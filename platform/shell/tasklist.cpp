@@ -1,7 +1,6 @@
 // Switch entries, kept in the order they were added.
 #include "shell/tasklist.h"
 #include "automation/automation.h"
-#include "frame/frame.h"
 #include "kernel/wincore.h"
 
 #include <algorithm>
@@ -45,8 +44,8 @@ SWCNTRL terminated(const SWCNTRL& in)
 
 void tellFrame(HWND hwnd)
 {
-    if (hwnd && pmcore::find(hwnd))
-        pmframe::switchEntryChanged(hwnd);
+    if (hwnd && pmcore::find(hwnd) && pmcore::frameHooks().switchEntryChanged)
+        pmcore::frameHooks().switchEntryChanged(hwnd);
 }
 
 }  // namespace

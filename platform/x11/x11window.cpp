@@ -128,7 +128,6 @@ void prepareSkipTaskbar(QWidget* window, bool skip, bool neverWritten)
 {
     if (!window)
         return;
-    window->setProperty("pm.skipTaskbar", skip);
 #ifdef PM_X11
     if (xcb_connection_t* c = connection())
         setStateProperty(c, static_cast<xcb_window_t>(window->winId()), skip, neverWritten);
@@ -141,7 +140,6 @@ void applySkipTaskbar(QWidget* window, bool skip)
 {
     if (!window)
         return;
-    window->setProperty("pm.skipTaskbar", skip);
 #ifdef PM_X11
     if (xcb_connection_t* c = connection()) {
         if (window->isVisible())
