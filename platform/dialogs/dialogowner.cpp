@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* dialogProperty = "pm.dialog";
 
 bool isTopLevelFrame(const WindowRecord& rec) { return pmcore::isFrame(rec) && rec.parent == HWND_DESKTOP; }
 
@@ -77,7 +76,8 @@ void makeTransient(QWidget* window, HWND owner)
 {
     if (!window || !window->isWindow())
         return;
-    window->setProperty(dialogProperty, true);
+    if (WindowRecord* rec = pmcore::find(pmcore::hwndOfWidget(window)))
+        rec->dialogWindow = true;
     if (window->windowType() != Qt::Dialog)
         window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     QWidget* parent = transientParentFor(owner);
@@ -91,7 +91,11 @@ void makeTransient(QWidget* window, HWND owner)
         handle->setTransientParent(parent->windowHandle());
 }
 
-bool isDialogWindow(const QWidget* window) { return window && window->property(dialogProperty).toBool(); }
+bool isDialogWindow(const QWidget* window)
+{
+    WindowRecord* rec = window ? pmcore::find(pmcore::hwndOfWidget(window)) : nullptr;
+    return rec && rec->dialogWindow;
+}
 
 void giveActivationBack(HWND before, HWND atEnd, HWND owner, HWND self)
 {

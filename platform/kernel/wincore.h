@@ -82,6 +82,9 @@ struct WindowRecord {
     // What the dialog manager keeps of a frame it built as a dialog
     // (dialogs/dialogstate.h), beside the frame's own state in control.
     std::unique_ptr<ControlState> dialog;
+    // A dialog or message box frame, typed a dialog for the window manager:
+    // never the main window a dialog of the desktop is transient for.
+    bool dialogWindow = false;
 };
 
 namespace pmcore {
