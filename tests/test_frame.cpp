@@ -409,6 +409,56 @@ TEST_F(FrameTest, MaximizeFillsTheDesktopAndRestoreComesBack)
     EXPECT_EQ(rectOf(frame), Rect(100, 50, 300, 200));
 }
 
+// Minimized from the maximized state, a frame comes back maximized; the
+// next restore brings back its normal rectangle, whichever way it went.
+TEST_F(FrameTest, AMaximizedFrameMinimizedComesBackMaximizedThenNormal)
+{
+    struct Way {
+        const char* name;
+        void (*to)(HWND, ULONG);
+    };
+    const Way ways[] = {
+        {"positions", [](HWND f, ULONG state) { WinSetWindowPos(f, NULLHANDLE, 0, 0, 0, 0, state); }},
+        {"system commands", [](HWND f, ULONG state) {
+             USHORT cmd = state == SWP_MINIMIZE ? SC_MINIMIZE : state == SWP_MAXIMIZE ? SC_MAXIMIZE : SC_RESTORE;
+             WinSendMsg(f, WM_SYSCOMMAND, MPFROMSHORT(cmd), nullptr);
+         }},
+    };
+    const Rect normal(100, 50, 300, 200), desk(0, 0, deskCx, deskCy);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        HWND frame = shownNote();
+        struct Step {
+            ULONG to;
+            ULONG state;
+            Rect rect;
+        };
+        const Step steps[] = {
+            {SWP_MAXIMIZE, SWP_MAXIMIZE, desk},
+            {SWP_MINIMIZE, SWP_MINIMIZE, Rect(0, 0, 76, 60)},
+            {SWP_RESTORE, SWP_MAXIMIZE, desk},
+            {SWP_RESTORE, 0, normal},
+            // Minimized from the normal state it comes back normal.
+            {SWP_MINIMIZE, SWP_MINIMIZE, Rect(0, 0, 76, 60)},
+            {SWP_RESTORE, 0, normal},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.to);
+            way.to(frame, s.to);
+            EXPECT_EQ(stateOf(frame), s.state);
+            EXPECT_EQ(rectOf(frame), s.rect);
+        }
+        WinDestroyWindow(frame);
+    }
+    // A restore that names the rectangle makes the frame normal there.
+    HWND frame = shownNote();
+    WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE);
+    WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+    WinSetWindowPos(frame, NULLHANDLE, 30, 40, 200, 150, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
+    EXPECT_EQ(stateOf(frame), 0u);
+    EXPECT_EQ(rectOf(frame), Rect(30, 40, 200, 150));
+}
+
 std::vector<std::string> enabledItems(HWND frame)
 {
     std::unique_ptr<QMenu> menu(SysMenuButton::buildMenu(frame, nullptr));
