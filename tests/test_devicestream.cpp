@@ -140,8 +140,9 @@ TEST_F(DeviceStreamTest, EachParallelPortWritesItsOwnDevice)
         std::string name = "LPT" + std::to_string(n);
         FILE* f = pmdos::fopen(name.c_str(), "w");
         EXPECT_TRUE(f) << name;
-        if (f)
+        if (f) {
             EXPECT_EQ(writeAndClose(f, name + "\n"), 0);
+        }
     }
     QByteArray got[3];
     for (int n = 0; n < 3; ++n) {
