@@ -23,20 +23,8 @@ protected:
         AppearanceFields a = plainNote(300, 300, 300, 200);
         AppearanceFields b = plainNote(500, 300, 300, 200);
         b.minimized = 1;
-        writeFile("velko.not", NotesFileBuilder()
-                                   .signature()
-                                   .appearance(AppearanceFields{})
-                                   .note(1, a, "alpha")
-                                   .note(2, b, "bravo")
-                                   .bytes());
-        startVelko({"^Note #1$", "^Note #2$"});
+        startWithNotes({{a, "alpha"}, {b, "bravo"}});
         ASSERT_TRUE(waitFor([&] { return !icon("^Note #2$").isEmpty(); }));
-    }
-
-    QByteArray savedNotes()
-    {
-        stopVelko();
-        return readFile("velko.not");
     }
 
     // Whether the active window is one of the program's icons.
@@ -160,8 +148,9 @@ TEST_P(X11Icons, LieInsideTheWorkAreaAndFollowIt)
     };
     QRect before = workArea();
     EXPECT_TRUE(waitFor([&] { return inside(before); })) << describe(ic);
-    if (manager() == "icewm")
+    if (manager() == "icewm") {
         EXPECT_LT(before.height(), 768) << "icewm's task bar takes no room";
+    }
 
     // A panel along the bottom, as a desktop's dock would be.
     xcb_connection_t* c = xcb_connect(x_.display().toLatin1().constData(), nullptr);
