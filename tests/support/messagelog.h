@@ -18,11 +18,12 @@ struct SeenMessage {
 };
 
 // One line of a table: the message and, where given, its parameters as
-// numbers (an unset one matches anything).
+// numbers and the window it went to (an unset one matches anything).
 struct ExpectedMessage {
     ULONG msg;
     std::optional<ULONG> mp1 = std::nullopt;
     std::optional<ULONG> mp2 = std::nullopt;
+    std::optional<HWND> hwnd = std::nullopt;
 };
 
 class MessageLog {
@@ -32,6 +33,9 @@ public:
     const std::vector<SeenMessage>& all() const { return seen_; }
     // The messages of these numbers, in the order they came.
     std::vector<SeenMessage> only(std::initializer_list<ULONG> msgs) const;
+    int count(HWND hwnd, ULONG msg) const;
+    // The last message msg that hwnd got, or null.
+    const SeenMessage* last(HWND hwnd, ULONG msg) const;
 
 private:
     std::vector<SeenMessage> seen_;
