@@ -55,7 +55,7 @@ protected:
     static bool waitForStill(const std::function<QByteArray()>& look, int quietMs = 300, int ms = 10000);
 
     // Waits until what the window manager shows holds still: the stacking,
-    // the active window and every window's geometry and mapping the same
+    // the active window and every managed window's geometry the same
     // across polls for quietMs. Before checking that a state stays, and
     // before input that needs the windows where the manager puts them.
     bool waitForSettled(int quietMs = 300, int ms = 10000) const;
