@@ -58,11 +58,8 @@ void X11Test::startVelko(const QStringList& frames)
         << "no main window: " << velko_->readAllStandardError().toStdString();
     for (const QString& f : frames)
         ASSERT_TRUE(waitFor([&] { return managed(frame(f)) || managed(icon(f)); })) << f.toStdString();
-    // The window manager has placed and stacked what it was given. Waiting
-    // for the windows to hold still (waitForSettled) instead makes
-    // X11Icons.ANewUsersAutoHiddenNoteCanBeClickedBack fail about one run in
-    // three under openbox, a race not yet understood; so a fixed pause stays.
-    run("xdotool", {"sleep", "0.3"});
+    // The window manager has placed and stacked what it was given.
+    ASSERT_TRUE(waitForSettled()) << "the windows never held still";
 }
 
 bool X11Test::waitForSettled(int quietMs, int ms) const
