@@ -48,24 +48,7 @@ protected:
     }
 
     // A plain note: title bar shown, no scroll bars, no wrap, no auto-hide.
-    Note* addNote(LONG x, const char* text)
-    {
-        NoteAppearance a;
-        a.titleBarHidden = 0;
-        a.wordWrap = 0;
-        a.autoHide = 0;
-        a.swp.x = x;
-        a.swp.y = 60;
-        a.swp.cx = 200;
-        a.swp.cy = 150;
-        delete store()->defaultAppearance;
-        store()->defaultAppearance = new NoteAppearance(a);
-        Note* note = store()->newNote();
-        HWND edit = note->window->edit;
-        WinSendMsg(edit, MLM_INSERT, MPFROMP(text), nullptr);
-        WinSendMsg(edit, MLM_SETCHANGED, MPFROMSHORT(FALSE), nullptr);
-        return note;
-    }
+    Note* addNote(LONG x, const char* text) { return placedNote(x, text, false); }
 
     // Opens the pop-up menu with the user's gesture on window and chooses item.
     pmauto::PopupMenuSeen choose(HWND window, USHORT item)

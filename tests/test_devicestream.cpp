@@ -1,5 +1,6 @@
 // The system's streams: text mode, device names, the printer through lp,
 // and errors that keep their errno.
+#include "support/mountns.h"
 #include "support/tempdir.h"
 
 #include "platform/pmdos.h"
@@ -8,8 +9,12 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
+
+#include <sys/mount.h>
 
 namespace {
 
@@ -113,6 +118,65 @@ TEST_F(DeviceStreamTest, ParallelPortsAreTheLpDevices)
         EXPECT_EQ(pmdos::fopen(name.c_str(), "w"), nullptr) << name;
         EXPECT_EQ(errno, ENOENT) << name;
         EXPECT_FALSE(exists(name));
+    }
+}
+
+// In a private /dev of its own (a tmpfs in a mount namespace), each port
+// name writes to its own device file.
+TEST_F(DeviceStreamTest, EachParallelPortWritesItsOwnDevice)
+{
+    std::string why;
+    if (!mountns::enterPrivate(&why))
+        GTEST_SKIP() << why;
+    if (mount("velko-dev", "/dev", "tmpfs", 0, "mode=0755") != 0)
+        GTEST_SKIP() << "a tmpfs over /dev is refused: " << std::strerror(errno);
+    for (int n = 0; n < 3; ++n) {
+        std::string dev = "/dev/lp" + std::to_string(n);
+        std::FILE* f = std::fopen(dev.c_str(), "w");
+        ASSERT_TRUE(f) << dev;
+        std::fclose(f);
+    }
+    for (int n = 1; n <= 3; ++n) {
+        std::string name = "LPT" + std::to_string(n);
+        FILE* f = pmdos::fopen(name.c_str(), "w");
+        EXPECT_TRUE(f) << name;
+        if (f) {
+            EXPECT_EQ(writeAndClose(f, name + "\n"), 0);
+        }
+    }
+    QByteArray got[3];
+    for (int n = 0; n < 3; ++n) {
+        QFile dev(QString("/dev/lp%1").arg(n));
+        if (dev.open(QIODevice::ReadOnly))
+            got[n] = dev.readAll();
+    }
+    mountns::unmount("/dev");
+    for (int n = 0; n < 3; ++n)
+        EXPECT_EQ(got[n], QByteArray("LPT") + QByteArray::number(n + 1) + "\r\n") << "/dev/lp" << n;
+    EXPECT_TRUE(QFile::exists("/dev/null")) << "the real /dev is back";
+}
+
+// Text mode doubles a line feed into a work buffer; a line feed on either
+// side of that buffer's end, in one write or through the C library's
+// buffer, comes out once and whole (a sanitizer build sees any overrun).
+TEST_F(DeviceStreamTest, LineFeedsAtTheWorkBufferEdgeComeOutWhole)
+{
+    for (bool unbuffered : {true, false}) {
+        for (size_t at = 8180; at <= 8200; ++at) {
+            SCOPED_TRACE(std::string(unbuffered ? "unbuffered, " : "buffered, ") + "LF at " + std::to_string(at));
+            std::string text(at, 'x');
+            text += "\n\n";
+            text += std::string(9000, 'y');
+            text += "\n";
+            QByteArray want = QByteArray(at, 'x') + "\r\n\r\n" + QByteArray(9000, 'y') + "\r\n";
+            FILE* f = pmdos::fopen("edge.txt", "w");
+            ASSERT_TRUE(f);
+            if (unbuffered)
+                std::setvbuf(f, nullptr, _IONBF, 0);
+            EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), f), text.size());
+            EXPECT_EQ(std::fclose(f), 0);
+            EXPECT_EQ(readFile("edge.txt"), want);
+        }
     }
 }
 

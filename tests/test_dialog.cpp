@@ -5,6 +5,7 @@
 #include "platform/pm.h"
 #include "resources/ids.h"
 #include "support/keys.h"
+#include "support/ownerwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,6 @@ MRESULT testDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-MRESULT plainProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) { return WinDefWindowProc(hwnd, msg, mp1, mp2); }
-
 LONG ux(LONG units)
 {
     return std::lround(units * QFontMetricsF(QApplication::font()).averageCharWidth() / 4.0);
@@ -91,8 +90,7 @@ protected:
         pmauto::onDialog(nullptr);
         if (dlg_)
             WinDestroyWindow(dlg_);
-        if (owner_)
-            WinDestroyWindow(owner_);
+        ownerWindow_.destroy();
         pmauto::pump();
     }
 
@@ -113,13 +111,12 @@ protected:
 
     HWND makeOwner(LONG x, LONG y)
     {
-        WinRegisterClass(0, "test.owner", plainProc, 0, 4);
-        owner_ = WinCreateWindow(HWND_DESKTOP, "test.owner", "", WS_VISIBLE, x, y, 300, 200, 0, HWND_TOP, 9, nullptr,
-                                 nullptr);
+        owner_ = ownerWindow_.create(x, y, 300, 200, 9);
         return owner_;
     }
 
     HWND dlg_ = 0;
+    OwnerWindow ownerWindow_;
     HWND owner_ = 0;
 };
 
@@ -272,7 +269,7 @@ TEST_F(DialogTest, AnOwnedDialogDisablesItsOwnerWhileItRuns)
         EXPECT_TRUE(WinIsWindowEnabled(other));
         EXPECT_TRUE(pmcore::widgetOf(other)->isEnabled());
         WinDestroyWindow(dlg_);
-        WinDestroyWindow(owner_);
+        ownerWindow_.destroy();
         dlg_ = owner_ = 0;
     }
 }

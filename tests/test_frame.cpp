@@ -1,6 +1,8 @@
 // Frame windows through their real paths: WinCreateStdWindow, the layout of
 // the frame controls, WinCalcFrameRect, minimize/maximize/restore, system
 // commands and the mouse and keyboard on the frame's own widgets.
+#include "support/messagelog.h"
+
 #include "platform/automation/automation.h"
 #include "platform/frame/frame.h"
 #include "platform/pm.h"
@@ -20,17 +22,11 @@
 
 namespace {
 
-struct Seen {
-    HWND hwnd;
-    ULONG msg;
-    ULONG mp1;
-    ULONG mp2;
-};
-std::vector<Seen> g_seen;
+MessageLog g_seen;
 
 MRESULT clientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
-    g_seen.push_back({hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
+    g_seen.record(hwnd, msg, mp1, mp2);
     if (msg == WM_CLOSE)
         return nullptr;   // the client decides; it keeps its window
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -117,21 +113,8 @@ protected:
         return f;
     }
 
-    int count(HWND hwnd, ULONG msg) const
-    {
-        int n = 0;
-        for (const Seen& s : g_seen)
-            n += s.hwnd == hwnd && s.msg == msg;
-        return n;
-    }
-
-    const Seen* last(HWND hwnd, ULONG msg) const
-    {
-        for (auto it = g_seen.rbegin(); it != g_seen.rend(); ++it)
-            if (it->hwnd == hwnd && it->msg == msg)
-                return &*it;
-        return nullptr;
-    }
+    int count(HWND hwnd, ULONG msg) const { return g_seen.count(hwnd, msg); }
+    const SeenMessage* last(HWND hwnd, ULONG msg) const { return g_seen.last(hwnd, msg); }
 
     // The title-bar switch as the note window does it, call for call.
     void setTitleBarHidden(HWND frame, bool hide)
@@ -256,9 +239,9 @@ TEST_F(FrameTest, LayoutAndCalcFrameRectFollowTheCreationFlags)
         }
         HWND client = clients[frame];
         EXPECT_EQ(rectOf(client), Rect(b, b, cx - 2 * b, cy - 2 * b - t));
-        const Seen* size = last(client, WM_SIZE);
+        const SeenMessage* size = last(client, WM_SIZE);
         ASSERT_NE(size, nullptr);
-        EXPECT_EQ(size->mp2, ULONG((cx - 2 * b) | ((cy - 2 * b - t) << 16)));
+        EXPECT_EQ(LONGFROMMP(size->mp2), ULONG((cx - 2 * b) | ((cy - 2 * b - t) << 16)));
 
         RECTL r{x, y, x + cx, y + cy};
         ASSERT_TRUE(WinCalcFrameRect(frame, &r, TRUE));
@@ -409,6 +392,56 @@ TEST_F(FrameTest, MaximizeFillsTheDesktopAndRestoreComesBack)
     EXPECT_EQ(rectOf(frame), Rect(100, 50, 300, 200));
 }
 
+// Minimized from the maximized state, a frame comes back maximized; the
+// next restore brings back its normal rectangle, whichever way it went.
+TEST_F(FrameTest, AMaximizedFrameMinimizedComesBackMaximizedThenNormal)
+{
+    struct Way {
+        const char* name;
+        void (*to)(HWND, ULONG);
+    };
+    const Way ways[] = {
+        {"positions", [](HWND f, ULONG state) { WinSetWindowPos(f, NULLHANDLE, 0, 0, 0, 0, state); }},
+        {"system commands", [](HWND f, ULONG state) {
+             USHORT cmd = state == SWP_MINIMIZE ? SC_MINIMIZE : state == SWP_MAXIMIZE ? SC_MAXIMIZE : SC_RESTORE;
+             WinSendMsg(f, WM_SYSCOMMAND, MPFROMSHORT(cmd), nullptr);
+         }},
+    };
+    const Rect normal(100, 50, 300, 200), desk(0, 0, deskCx, deskCy);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        HWND frame = shownNote();
+        struct Step {
+            ULONG to;
+            ULONG state;
+            Rect rect;
+        };
+        const Step steps[] = {
+            {SWP_MAXIMIZE, SWP_MAXIMIZE, desk},
+            {SWP_MINIMIZE, SWP_MINIMIZE, Rect(0, 0, 76, 60)},
+            {SWP_RESTORE, SWP_MAXIMIZE, desk},
+            {SWP_RESTORE, 0, normal},
+            // Minimized from the normal state it comes back normal.
+            {SWP_MINIMIZE, SWP_MINIMIZE, Rect(0, 0, 76, 60)},
+            {SWP_RESTORE, 0, normal},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.to);
+            way.to(frame, s.to);
+            EXPECT_EQ(stateOf(frame), s.state);
+            EXPECT_EQ(rectOf(frame), s.rect);
+        }
+        WinDestroyWindow(frame);
+    }
+    // A restore that names the rectangle makes the frame normal there.
+    HWND frame = shownNote();
+    WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_MAXIMIZE);
+    WinSetWindowPos(frame, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
+    WinSetWindowPos(frame, NULLHANDLE, 30, 40, 200, 150, SWP_RESTORE | SWP_MOVE | SWP_SIZE);
+    EXPECT_EQ(stateOf(frame), 0u);
+    EXPECT_EQ(rectOf(frame), Rect(30, 40, 200, 150));
+}
+
 std::vector<std::string> enabledItems(HWND frame)
 {
     std::unique_ptr<QMenu> menu(SysMenuButton::buildMenu(frame, nullptr));
@@ -484,11 +517,14 @@ TEST_F(FrameTest, ActivationHighlightsTheTitleBarAndReachesTheClient)
     WinSetWindowPos(a, NULLHANDLE, 0, 0, 0, 0, SWP_ACTIVATE);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(titleA, TBM_QUERYHILITE, nullptr, nullptr)), TRUE);
     ASSERT_NE(last(clients[a], WM_ACTIVATE), nullptr);
-    EXPECT_EQ(last(clients[a], WM_ACTIVATE)->mp1, ULONG(TRUE));
+    EXPECT_EQ(LONGFROMMP(last(clients[a], WM_ACTIVATE)->mp1), ULONG(TRUE));
 
+    // The frame that loses the activation hears of it first, then the one that gains it.
+    g_seen.clear();
     WinSetWindowPos(b, NULLHANDLE, 0, 0, 0, 0, SWP_ACTIVATE);
     EXPECT_EQ(LONGFROMMR(WinSendMsg(titleA, TBM_QUERYHILITE, nullptr, nullptr)), FALSE);
-    EXPECT_EQ(last(clients[a], WM_ACTIVATE)->mp1, ULONG(FALSE));
+    EXPECT_TRUE(isSequence(g_seen.only({WM_ACTIVATE}),
+                           {{WM_ACTIVATE, FALSE, std::nullopt, clients[a]}, {WM_ACTIVATE, TRUE, std::nullopt, clients[b]}}));
 
     // Clicking the icon of a minimized frame activates it; a double click restores it.
     WinSetWindowPos(a, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
@@ -499,7 +535,7 @@ TEST_F(FrameTest, ActivationHighlightsTheTitleBarAndReachesTheClient)
     sendMouse(icon, QEvent::MouseButtonRelease, QPoint(30, 30), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), a);
     ASSERT_NE(last(clients[a], WM_ACTIVATE), nullptr);
-    EXPECT_EQ(last(clients[a], WM_ACTIVATE)->mp1, ULONG(TRUE));
+    EXPECT_EQ(LONGFROMMP(last(clients[a], WM_ACTIVATE)->mp1), ULONG(TRUE));
     EXPECT_EQ(stateOf(a), SWP_MINIMIZE);
     sendMouse(icon, QEvent::MouseButtonDblClick, QPoint(30, 30), Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(stateOf(a), 0u);

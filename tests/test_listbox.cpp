@@ -1,6 +1,8 @@
 // The list box control, created and driven as the program does: through
 // WinCreateWindow and its messages, with the user's input sent to the real
 // widget. Its owner records what the list box tells it.
+#include "support/ownerwindow.h"
+
 #include "platform/pm.h"
 #include "platform/kernel/wincore.h"
 
@@ -17,21 +19,6 @@
 
 namespace {
 
-struct Seen {
-    ULONG msg;
-    MPARAM mp1;
-    MPARAM mp2;
-};
-
-std::vector<Seen> seen;
-
-MRESULT ownerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
-    if (msg == WM_CONTROL || msg == WM_CONTEXTMENU)
-        seen.push_back({msg, mp1, mp2});
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
-}
-
 constexpr USHORT listId = 3;
 
 class ListBoxTest : public ::testing::Test {
@@ -39,9 +26,7 @@ protected:
     void SetUp() override
     {
         WinInitialize(0);
-        WinRegisterClass(1, "test.owner", ownerProc, 0, 4);
-        owner = WinCreateWindow(HWND_DESKTOP, "test.owner", "", WS_VISIBLE, 0, 0, 300, 300, 0, HWND_TOP, 1,
-                                nullptr, nullptr);
+        owner = ownerWindow.create(0, 0, 300, 300);
         ASSERT_NE(owner, 0u);
         create(LS_MULTIPLESEL | LS_NOADJUSTPOS);
     }
@@ -55,7 +40,7 @@ protected:
         ASSERT_NE(lb, 0u);
         widget = qobject_cast<QListWidget*>(pmcore::widgetOf(lb));
         ASSERT_NE(widget, nullptr);
-        seen.clear();
+        OwnerWindow::log().clear();
     }
 
     MRESULT send(ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr) { return WinSendMsg(lb, msg, mp1, mp2); }
@@ -95,12 +80,11 @@ protected:
     std::vector<USHORT> notifications()
     {
         std::vector<USHORT> codes;
-        for (const Seen& s : seen)
-            if (s.msg == WM_CONTROL) {
-                EXPECT_EQ(SHORT1FROMMP(s.mp1), listId);
-                EXPECT_EQ(HWNDFROMMP(s.mp2), lb);
-                codes.push_back(SHORT2FROMMP(s.mp1));
-            }
+        for (const SeenMessage& s : OwnerWindow::log().only({WM_CONTROL})) {
+            EXPECT_EQ(SHORT1FROMMP(s.mp1), listId);
+            EXPECT_EQ(HWNDFROMMP(s.mp2), lb);
+            codes.push_back(SHORT2FROMMP(s.mp1));
+        }
         return codes;
     }
 
@@ -117,6 +101,7 @@ protected:
         QApplication::sendEvent(widget->viewport(), &e);
     }
 
+    OwnerWindow ownerWindow;
     HWND owner = 0;
     HWND lb = 0;
     QListWidget* widget = nullptr;
@@ -192,7 +177,7 @@ TEST_F(ListBoxTest, DeleteRemovesTheRightOneOfEqualTexts)
     for (int i = 0; i < 4; ++i)
         send(LM_SETITEMHANDLE, MPFROMSHORT(static_cast<USHORT>(insert(LIT_END, names[i]))), MPFROMP(&objects[i]));
     select(2, TRUE);
-    seen.clear();
+    OwnerWindow::log().clear();
 
     EXPECT_EQ(sendShort(LM_DELETEITEM, MPFROMSHORT(2)), 3);
     EXPECT_EQ(texts(), (std::vector<std::string>{"a", "same", "b"}));
@@ -234,7 +219,7 @@ TEST_F(ListBoxTest, QueriesTheSelectionFromTheFirstAfterAnIndexAndAtTheCursor)
 
     // A click moves the cursor and toggles the item, as the user sees it.
     QPoint at = itemCenter(3);
-    seen.clear();
+    OwnerWindow::log().clear();
     mouse(QEvent::MouseButtonPress, Qt::LeftButton, at);
     mouse(QEvent::MouseButtonRelease, Qt::LeftButton, at);
     EXPECT_EQ(query(LIT_CURSOR), 3);
@@ -299,7 +284,7 @@ TEST_F(ListBoxTest, SelectItemNotifiesOnceForEveryCall)
         {LIT_NONE, FALSE, TRUE, {LN_SELECT}},
     };
     for (const Row& r : rows) {
-        seen.clear();
+        OwnerWindow::log().clear();
         EXPECT_EQ(select(r.index, r.on), r.result) << r.index;
         EXPECT_EQ(notifications(), r.codes) << r.index;
     }
@@ -321,14 +306,14 @@ TEST_F(ListBoxTest, EnterAndDoubleClickTellTheOwner)
     for (const char* t : {"0", "1", "2"})
         insert(LIT_END, t);
     for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        seen.clear();
+        OwnerWindow::log().clear();
         QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(widget, &e);
         EXPECT_EQ(notifications(), std::vector<USHORT>{LN_ENTER}) << key;
     }
 
     QPoint at = itemCenter(2);
-    seen.clear();
+    OwnerWindow::log().clear();
     mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, at);
     EXPECT_EQ(notifications(), std::vector<USHORT>{LN_ENTER});
     EXPECT_EQ(query(LIT_CURSOR), 2);   // the entry the owner then asks for
@@ -337,7 +322,7 @@ TEST_F(ListBoxTest, EnterAndDoubleClickTellTheOwner)
 TEST_F(ListBoxTest, FocusChangesTellTheOwner)
 {
     for (auto [type, code] : {std::pair{QEvent::FocusIn, LN_SETFOCUS}, std::pair{QEvent::FocusOut, LN_KILLFOCUS}}) {
-        seen.clear();
+        OwnerWindow::log().clear();
         QFocusEvent e(type, Qt::OtherFocusReason);
         QApplication::sendEvent(widget, &e);
         EXPECT_EQ(notifications(), std::vector<USHORT>{code});
@@ -348,11 +333,11 @@ TEST_F(ListBoxTest, RightClickReachesTheOwnerAsContextMenu)
 {
     insert(LIT_END, "0");
     QPoint at = itemCenter(0);
-    seen.clear();
+    OwnerWindow::log().clear();
     mouse(QEvent::MouseButtonPress, Qt::RightButton, at);
     mouse(QEvent::MouseButtonRelease, Qt::RightButton, at);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].msg, WM_CONTEXTMENU);
+    auto seen = OwnerWindow::log().only({WM_CONTROL, WM_CONTEXTMENU});
+    ASSERT_TRUE(isSequence(seen, {{WM_CONTEXTMENU}}));
     EXPECT_EQ(SHORT2FROMMP(seen[0].mp2), 0);   // by the mouse
     // The point is in the list box's own coordinates, y up.
     QPoint inListBox = widget->viewport()->mapTo(widget, at);
@@ -360,11 +345,11 @@ TEST_F(ListBoxTest, RightClickReachesTheOwnerAsContextMenu)
     EXPECT_EQ(SHORT2FROMMP(seen[0].mp1), 200 - 1 - inListBox.y());
     EXPECT_EQ(query(LIT_FIRST), LIT_NONE);     // a right click selects nothing
 
-    seen.clear();
+    OwnerWindow::log().clear();
     QKeyEvent menuKey(QEvent::KeyPress, Qt::Key_F10, Qt::ShiftModifier);
     QApplication::sendEvent(widget, &menuKey);
-    ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].msg, WM_CONTEXTMENU);
+    seen = OwnerWindow::log().only({WM_CONTROL, WM_CONTEXTMENU});
+    ASSERT_TRUE(isSequence(seen, {{WM_CONTEXTMENU}}));
     EXPECT_EQ(SHORT2FROMMP(seen[0].mp2), 1);   // by the keyboard
 }
 

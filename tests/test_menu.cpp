@@ -1,4 +1,6 @@
 // Menus as data and pop-up menus, with the program's own templates.
+#include "support/ownerwindow.h"
+
 #include "app/windowhelpers.h"
 #include "platform/automation/automation.h"
 #include "platform/pm.h"
@@ -22,13 +24,14 @@ struct Command {
     USHORT source;
     bool operator==(const Command&) const = default;
 };
-std::vector<Command> g_commands;
 
-MRESULT ownerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+// The commands the owner got, in order.
+std::vector<Command> commands()
 {
-    if (msg == WM_COMMAND)
-        g_commands.push_back({SHORT1FROMMP(mp1), SHORT1FROMMP(mp2)});
-    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    std::vector<Command> out;
+    for (const SeenMessage& s : OwnerWindow::log().only({WM_COMMAND}))
+        out.push_back({SHORT1FROMMP(s.mp1), SHORT1FROMMP(s.mp2)});
+    return out;
 }
 
 constexpr ULONG kPopupFlags = PU_POSITIONONITEM | PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD;
@@ -38,10 +41,7 @@ protected:
     void SetUp() override
     {
         WinInitialize(0);
-        WinRegisterClass(0, "test.owner", ownerProc, 0, 4);
-        owner_ = WinCreateWindow(HWND_DESKTOP, "test.owner", "", WS_VISIBLE, 100, 200, 300, 200, 0, HWND_TOP, 1,
-                                 nullptr, nullptr);
-        g_commands.clear();
+        owner_ = ownerWindow_.create(100, 200, 300, 200);
     }
     void TearDown() override { pmauto::onPopupMenu(nullptr); }
 
@@ -67,6 +67,7 @@ protected:
         return nullptr;
     }
 
+    OwnerWindow ownerWindow_;
     HWND owner_ = 0;
 };
 
@@ -203,7 +204,7 @@ TEST_F(MenuTest, ChoicesPostTheirCommandAndConditionalCascadesTheirDefault)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.choice);
-        g_commands.clear();
+        OwnerWindow::log().clear();
         QPointer<QWidget> shown;
         pmauto::onPopupMenu([&](const pmauto::PopupMenuSeen&) {
             shown = pmauto::openPopupMenu();
@@ -214,7 +215,7 @@ TEST_F(MenuTest, ChoicesPostTheirCommandAndConditionalCascadesTheirDefault)
         std::vector<Command> expected;
         if (c.posted)
             expected.push_back({*c.posted, CMDSRC_MENU});
-        EXPECT_EQ(g_commands, expected);
+        EXPECT_EQ(commands(), expected);
         EXPECT_EQ(pmauto::openPopupMenu(), nullptr);
         EXPECT_TRUE(shown.isNull());       // the closed menu is deleted
     }
@@ -249,7 +250,7 @@ TEST_F(MenuTest, ConditionalCascadeOpensFromItsArrowOnlyAndItsItemChoosesTheDefa
     ASSERT_NE(cascade, nullptr);
     ASSERT_FALSE(cascade->actions().isEmpty());
     EXPECT_EQ(cascade->actions().front()->text(), "&Quick");
-    EXPECT_TRUE(g_commands.empty());
+    EXPECT_TRUE(commands().empty());
 
     // The keyboard: Left goes back from the cascade, Right opens it again,
     // Enter on the item itself chooses the default.
@@ -264,13 +265,13 @@ TEST_F(MenuTest, ConditionalCascadeOpensFromItsArrowOnlyAndItsItemChoosesTheDefa
     EXPECT_TRUE(cascade->isVisible());
     press(cascade, Qt::Key_Left);
     EXPECT_EQ(popup->activeAction(), print);
-    EXPECT_TRUE(g_commands.empty());
+    EXPECT_TRUE(commands().empty());
     press(popup, Qt::Key_Return);
-    EXPECT_EQ(g_commands, (std::vector<Command>{{CMD_PRINTQUICK, CMDSRC_MENU}}));
+    EXPECT_EQ(commands(), (std::vector<Command>{{CMD_PRINTQUICK, CMDSRC_MENU}}));
     EXPECT_EQ(pmauto::openPopupMenu(), nullptr);
 
     // A click on the item itself, away from the arrow, does the same.
-    g_commands.clear();
+    OwnerWindow::log().clear();
     ASSERT_TRUE(WinPopupMenu(owner_, owner_, menu, 150, 150, CMD_TITLEBAR, kPopupFlags));
     pmauto::pump();
     popup = static_cast<QMenu*>(pmauto::openPopupMenu());
@@ -278,7 +279,7 @@ TEST_F(MenuTest, ConditionalCascadeOpensFromItsArrowOnlyAndItsItemChoosesTheDefa
     print = actionFor(popup, CMD_PRINT);
     r = popup->actionGeometry(print);
     click(QPoint(r.left() + 10, r.center().y()));
-    EXPECT_EQ(g_commands, (std::vector<Command>{{CMD_PRINTQUICK, CMDSRC_MENU}}));
+    EXPECT_EQ(commands(), (std::vector<Command>{{CMD_PRINTQUICK, CMDSRC_MENU}}));
     EXPECT_EQ(pmauto::openPopupMenu(), nullptr);
 }
 

@@ -26,21 +26,7 @@ protected:
         start();
     }
     // A note with the title bar shown, placed at a known rectangle.
-    Note* plainNote(const std::string& text = "")
-    {
-        NoteAppearance a;
-        a.titleBarHidden = 0;
-        a.wordWrap = 0;
-        a.swp.x = 50;
-        a.swp.y = 60;
-        a.swp.cx = 200;
-        a.swp.cy = 150;
-        delete store()->defaultAppearance;
-        store()->defaultAppearance = new NoteAppearance(a);
-        Note* note = store()->newNote();
-        setText(note, text);
-        return note;
-    }
+    Note* plainNote(const std::string& text = "") { return placedNote(50, text, true); }
     static void setText(Note* note, const std::string& text)
     {
         HWND edit = note->window->edit;

@@ -197,6 +197,41 @@ TEST_F(OutputTest, CancelledDialogPrintsNothing)
     EXPECT_FALSE(exists("never.txt"));
 }
 
+// Enter presses the push button that has the focus, the default one only
+// when the focus is on no push button.
+TEST_F(OutputTest, EnterPressesTheFocusedButtonNotAlwaysTheDefault)
+{
+    struct Case {
+        const char* what;
+        USHORT focusTo;     // the control Tab walks to before Enter
+        bool printed;
+    };
+    const Case cases[] = {
+        {"Enter on Cancel", DID_CANCEL, false},
+        {"Enter on Output", IDC_OUTPUT_OUTPUT, true},
+        {"Enter in the file name", IDC_OUTPUT_FILENAME, true},
+    };
+    startWith({{1, "one"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(QString::fromStdString(path("keys.txt")));
+        printTo("keys.txt");
+        bool reached = false;
+        whenDialog([&c, &reached](HWND d) {
+            HWND target = WinWindowFromID(d, c.focusTo);
+            for (int i = 0; i < 12 && WinQueryFocus(HWND_DESKTOP) != target; ++i)
+                keyToFocus(Qt::Key_Tab);
+            reached = WinQueryFocus(HWND_DESKTOP) == target;
+            keyToFocus(Qt::Key_Return);
+            if (WinIsWindow(0, d))   // a test that fails must not leave the dialog up
+                WinSendMsg(d, WM_COMMAND, MPFROMSHORT(DID_CANCEL), nullptr);
+        });
+        command(noteAt(0)->window->client, CMD_PRINTDIALOG);
+        EXPECT_TRUE(reached) << "Tab did not reach the control";
+        EXPECT_EQ(exists("keys.txt"), c.printed);
+    }
+}
+
 // ---- failures -----------------------------------------------------------------------------
 
 TEST_F(OutputTest, FailuresShowTheirMessageAndWriteNothing)

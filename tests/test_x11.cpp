@@ -46,6 +46,7 @@ TEST_F(X11Test, OnlyFramesWithATaskListEntryShowInTheTaskBar)
 TEST_F(X11Test, ALostDisplaySavesTheNotesAndEndsNonZero)
 {
     writeFile("velko.not", NotesFileBuilder().signature().appearance(AppearanceFields{}).note(4, plainNote(300, 300, 200, 150), "kept").bytes());
+    env_.insert("QT_LOGGING_RULES", "velko.store.debug=true");
     startVelko();
     // Gone from the disk: only a save after the display is lost brings it back.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(path("velko.not"))));
@@ -54,6 +55,15 @@ TEST_F(X11Test, ALostDisplaySavesTheNotesAndEndsNonZero)
     ASSERT_TRUE(velko_->waitForFinished(15000));
     EXPECT_NE(velko_->exitCode(), 0);
     EXPECT_TRUE(readFile("velko.not").contains("kept"));
+    // The save ran on the way to Qt's exit, before the warning that
+    // announces it went on, not from the exit handlers after the statics
+    // are gone.
+    QString said = QString::fromLocal8Bit(velko_->readAllStandardError());
+    qsizetype saved = said.indexOf("emergency save: display lost");
+    qsizetype broke = said.indexOf("The X11 connection broke");
+    EXPECT_GE(saved, 0) << said.toStdString();
+    EXPECT_GT(broke, saved) << said.toStdString();
+    EXPECT_EQ(said.count("emergency save:"), 1) << said.toStdString();
 }
 
 }  // namespace

@@ -70,13 +70,7 @@ protected:
         AppearanceFields shown = plainNote(300, 300, 300, 200);
         AppearanceFields hidden = plainNote(650, 300, 300, 200);
         hidden.titleBarHidden = 1;
-        writeFile("velko.not", NotesFileBuilder()
-                                   .signature()
-                                   .appearance(AppearanceFields{})
-                                   .note(1, shown, "alpha")
-                                   .note(2, hidden, "bravo")
-                                   .bytes());
-        startVelko({"^Note #1$", "^Note #2$"});
+        startWithNotes({{shown, "alpha"}, {hidden, "bravo"}});
     }
 
     // Runs the driver for the object of that role and name in the window;

@@ -14,25 +14,12 @@ protected:
         AppearanceFields a = plainNote(100, 300, 300, 200);
         AppearanceFields b = plainNote(500, 300, 300, 200);
         b.autoHide = secondAutoHides ? 1 : 0;
-        writeFile("velko.not", NotesFileBuilder()
-                                   .signature()
-                                   .appearance(AppearanceFields{})
-                                   .note(1, a, "alpha")
-                                   .note(2, b, "bravo")
-                                   .bytes());
-        startVelko({"^Note #1$", "^Note #2$"});
+        startWithNotes({{a, "alpha"}, {b, "bravo"}});
         // The main window starts over the row of icons; out of their way.
         QString main = frame("^Velko$");
         run("xdotool", {"windowmove", "--sync", main, "800", "100"});
         a_ = frame("^Note #1$");
         b_ = frame("^Note #2$");
-    }
-
-    // What the notes hold once the program has saved them on its way out.
-    QByteArray savedNotes()
-    {
-        stopVelko();
-        return readFile("velko.not");
     }
 
     // Clicks into the text of a note, which activates it.
@@ -86,8 +73,7 @@ TEST_P(X11IconClicks, BringAnAutoHiddenNoteBack)
     click(icon("^Note #2$"), 38, 30, 1, GetParam());
     ASSERT_TRUE(waitFor([&] { return isActive(frame("^Note #2$")); })) << dump();
     // It stays: the window manager handing the focus back to #1 when the icon goes is not the user's.
-    run("xdotool", {"sleep", "0.5"});
-    EXPECT_TRUE(isActive(frame("^Note #2$"))) << dump();
+    EXPECT_TRUE(holdsFor([&] { return isActive(frame("^Note #2$")); }, 500)) << dump();
     EXPECT_TRUE(icon("^Note #2$").isEmpty());
     type("back");
     QByteArray notes = savedNotes();
@@ -107,8 +93,7 @@ TEST_F(X11Activation, MovingANoteByItsTextKeepsItActive)
         QRect now = geometry(b_);
         return now.x() >= before.x() + 20 && now.y() >= before.y() + 20;
     })) << "at " << geometry(b_).x() << "," << geometry(b_).y();
-    run("xdotool", {"sleep", "0.5"});
-    EXPECT_FALSE(frame("^Note #2$").isEmpty()) << "the auto-hiding note hid after its move";
+    EXPECT_TRUE(holdsFor([&] { return !frame("^Note #2$").isEmpty(); }, 500)) << "the auto-hiding note hid after its move";
     EXPECT_TRUE(isActive(b_));
     type("moved");
     QByteArray notes = savedNotes();
@@ -149,8 +134,7 @@ TEST_F(X11Activation, AnAutoHidingNoteMinimizesWhenAnotherWindowIsActivated)
     startTwoNotes(true);
     clickInto(b_);
     ASSERT_TRUE(waitFor([&] { return isActive(b_); }));
-    run("xdotool", {"sleep", "0.5"});
-    EXPECT_FALSE(frame("^Note #2$").isEmpty()) << "hid while active";
+    EXPECT_TRUE(holdsFor([&] { return !frame("^Note #2$").isEmpty() && isActive(b_); }, 500)) << "hid while active";
     EXPECT_TRUE(icon("^Note #2$").isEmpty());
     activate(a_);
     EXPECT_TRUE(waitFor([&] { return !icon("^Note #2$").isEmpty() && frame("^Note #2$").isEmpty(); }));

@@ -140,10 +140,10 @@ TEST_F(X11NoteDialogs, TheFocusMovedByTabIsShown)
     // box: "Output" comes sixth.
     for (int i = 0; i < 6; ++i)
         key("Tab");
-    run("xdotool", {"sleep", "0.3"});
-    QByteArray onOutput = image(output);
-    if (onOutput.isEmpty())
+    if (image(output).isEmpty())
         GTEST_SKIP() << "no images can be read from the X server";
+    ASSERT_TRUE(waitForStill([&] { return image(output); })) << "the dialog never held still";
+    QByteArray onOutput = image(output);
     key("Tab");
     EXPECT_TRUE(waitFor([&] { return image(output) != onOutput; }, 3000)) << "the focus on \"Cancel\" shows nowhere";
     key("shift+Tab");

@@ -21,7 +21,7 @@ TEST_P(X11Drag, ANoteDraggedByItsTextMovesAsFarAsThePointer)
     const QRect before = geometry(note);
     drag(note, 150, 120, 120, 80, 3);   // PM's button 2 is the right one
     ASSERT_TRUE(waitFor([&] { return geometry(note).topLeft() != before.topLeft(); })) << "the note did not move";
-    run("xdotool", {"sleep", "0.3"});
+    ASSERT_TRUE(waitForSettled());
     const QPoint moved = geometry(note).topLeft() - before.topLeft();
     EXPECT_NEAR(moved.x(), 120, 1) << "moved by " << moved.x() << "," << moved.y();
     EXPECT_NEAR(moved.y(), 80, 1) << "moved by " << moved.x() << "," << moved.y();

@@ -72,8 +72,7 @@ TEST_P(X11FindTest, DoFirstShowsTheNoteAboveTheOthersAndTheDialogKeepsTheKeys)
     EXPECT_TRUE(waitFor([&] { return stackIndex(note) > stackIndex(other); }))
         << "the note with the match lies above the other notes";
     EXPECT_GT(stackIndex(find), stackIndex(note)) << "the dialog stays above the note";
-    run("xdotool", {"sleep", "0.5"});
-    EXPECT_TRUE(isActive(find)) << "the dialog keeps the keys, not " << activeName().toStdString();
+    EXPECT_TRUE(holdsFor([&] { return isActive(find); }, 500)) << "the dialog keeps the keys, not " << activeName().toStdString();
 
     // The match is selected where the user sees it, though the note is not
     // active: its blanks look other than the empty text area below them.
@@ -85,8 +84,7 @@ TEST_P(X11FindTest, DoFirstShowsTheNoteAboveTheOthersAndTheDialogKeepsTheKeys)
     // A second Enter is the dialog's again: the same match once more, and no
     // line break typed over it.
     key("Return");
-    run("xdotool", {"sleep", "0.5"});
-    EXPECT_TRUE(isActive(find)) << activeName().toStdString();
+    EXPECT_TRUE(holdsFor([&] { return isActive(find); }, 500)) << activeName().toStdString();
 
     // Turning to another window hides the auto-hiding note again. (Where
     // the keys go once its icon is shown is the icons' own matter.)

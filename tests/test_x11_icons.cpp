@@ -23,20 +23,8 @@ protected:
         AppearanceFields a = plainNote(300, 300, 300, 200);
         AppearanceFields b = plainNote(500, 300, 300, 200);
         b.minimized = 1;
-        writeFile("velko.not", NotesFileBuilder()
-                                   .signature()
-                                   .appearance(AppearanceFields{})
-                                   .note(1, a, "alpha")
-                                   .note(2, b, "bravo")
-                                   .bytes());
-        startVelko({"^Note #1$", "^Note #2$"});
+        startWithNotes({{a, "alpha"}, {b, "bravo"}});
         ASSERT_TRUE(waitFor([&] { return !icon("^Note #2$").isEmpty(); }));
-    }
-
-    QByteArray savedNotes()
-    {
-        stopVelko();
-        return readFile("velko.not");
     }
 
     // Whether the active window is one of the program's icons.

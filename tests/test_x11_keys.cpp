@@ -15,19 +15,7 @@ protected:
         AppearanceFields a = plainNote(300, 300, 300, 200);
         AppearanceFields b = plainNote(350, 250, 300, 200);
         a.minimized = b.minimized = minimized ? 1 : 0;
-        writeFile("velko.not", NotesFileBuilder()
-                                   .signature()
-                                   .appearance(AppearanceFields{})
-                                   .note(1, a, "alpha")
-                                   .note(2, b, "bravo")
-                                   .bytes());
-        startVelko({"^Note #1$", "^Note #2$"});
-    }
-
-    QByteArray savedNotes()
-    {
-        stopVelko();
-        return readFile("velko.not");
+        startWithNotes({{a, "alpha"}, {b, "bravo"}});
     }
 };
 
@@ -51,7 +39,9 @@ TEST_F(X11Keys, ANoteKeepsTheKeysWhenAScrollBarIsSwitched)
     ASSERT_TRUE(waitFor([&] { return isActive(note); }));
     key("shift+F10");   // the note's pop-up menu, then "~Vertical scrollbar"
     key("v");
-    run("xdotool", {"sleep", "0.3"});
+    ASSERT_TRUE(waitForMenus(0));
+    ASSERT_TRUE(waitForSettled());
+    ASSERT_TRUE(isActive(note));
     type("after");
     QByteArray notes = savedNotes();
     EXPECT_TRUE(notes.contains("afterbravo") || notes.contains("bravoafter")) << notes.toStdString();

@@ -56,15 +56,13 @@ protected:
         QString w = waitForWindow("^Colour source$");
         if (w.isEmpty())
             return {};
-        run("xdotool", {"sleep", "0.3"});
+        waitForSettled();
         click(w, 20, 10);
-        if (!waitFor([&] { return isActive(w); }))
+        if (!waitFor([&] { return isActive(w); }) || !waitForSettled())
             return {};
-        run("xdotool", {"sleep", "0.3"});
         key("a");
         key("b");
-        run("xdotool", {"sleep", "0.3"});
-        return isActive(w) ? w : QString();
+        return holdsFor([&] { return isActive(w); }, 300) ? w : QString();
     }
 
     // A later start in the test's directory: its exit status, or -1.
@@ -125,8 +123,8 @@ TEST_P(X11OneCopy, ASecondStartBringsTheMainWindowForwardAndTouchesNoFile)
 
     EXPECT_EQ(startAgain({}), 0) << secondErr_.toStdString();
     EXPECT_TRUE(waitFor([&] { return isActive(main); })) << "active: " << activeWindow().toStdString();
-    // A moment for anything a fight over the files would write.
-    run("xdotool", {"sleep", "1"});
+    // Nothing a fight over the files would write comes for a while.
+    EXPECT_TRUE(holdsFor([&] { return directoryState() == before; }, 1000));
     EXPECT_EQ(directoryState(), before);
     // Neither the lock nor the channel sits in the notes folder, where a
     // sync engine would carry them; nor any conflict copy.
@@ -151,7 +149,7 @@ TEST_P(X11OneCopy, NewNoteInTheRunningCopyIsActiveAndTakesTheKeys)
     ASSERT_FALSE(fresh.isEmpty()) << "active: " << activeWindow().toStdString();
     EXPECT_EQ(QString::number(velko_->processId()), run("xdotool", {"getwindowpid", fresh}));
     type("fresh words");
-    run("xdotool", {"sleep", "0.5"});
+    EXPECT_TRUE(waitFor([&] { return readFile("velko.not").contains("fresh words"); }, 15000));   // the autosave
     stopVelko();
     QByteArray notes = readFile("velko.not");
     EXPECT_TRUE(notes.contains("first note")) << notes.toStdString();
@@ -172,10 +170,9 @@ TEST_P(X11OneCopy, NewNoteWhereNoCopyRunsStartsOneWithTheNoteActive)
     ASSERT_FALSE(note.isEmpty());
     QString fresh = newActiveWindow({main, note});
     ASSERT_FALSE(fresh.isEmpty()) << "active: " << activeWindow().toStdString();
-    run("xdotool", {"sleep", "0.3"});
-    ASSERT_EQ(activeWindow(), fresh);
+    ASSERT_TRUE(holdsFor([&] { return activeWindow() == fresh; }, 300)) << activeWindow().toStdString();
     type("fresh words");
-    run("xdotool", {"sleep", "0.5"});
+    EXPECT_TRUE(waitFor([&] { return readFile("velko.not").contains("fresh words"); }, 15000));   // the autosave
     stopVelko();
     QByteArray notes = readFile("velko.not");
     EXPECT_TRUE(notes.contains("first note")) << notes.toStdString();
@@ -266,7 +263,7 @@ TEST_F(X11OneCopyRestart, ARequestWhoseSenderLeftEndsNothing)
         EXPECT_LE(::read(fd, answer, sizeof answer), 0) << answer;
         ::close(fd);
     }
-    run("xdotool", {"sleep", "1"});
+    EXPECT_TRUE(holdsFor([&] { return velko_->state() == QProcess::Running; }, 1000));
     EXPECT_EQ(velko_->state(), QProcess::Running) << velko_->readAllStandardError().toStdString();
     stopVelko();
 }

@@ -82,9 +82,9 @@ TEST_F(PaletteOnX11Test, DraggingColoursOntoAnAutoHideNoteSetsThemAndTheNoteStay
     drag(swatch(5), {510, 400});   // 0xD0E0FF
     ASSERT_TRUE(waitFor([&] { return noteBackground(0xD0E0FF); }));
     drag(swatch(14), {510, 400}, "ctrl");   // 0xC00000, as the text colour
-    // No pixel is sure to show the text colour: the drop gets a moment
-    // before the program is ended.
-    run("xdotool", {"sleep", "0.4"});
+    // No pixel is sure to show the text colour: the autosave after the
+    // drop shows that it arrived.
+    EXPECT_TRUE(waitFor([&] { return savedNote(60) == 0xC00000u; }, 15000));
 
     stopVelko();
     EXPECT_EQ(savedNote(16), 0u) << "the auto-hide note was not minimized by the palette";

@@ -237,8 +237,12 @@ void minimize(WindowRecord& rec)
 {
     if (rec.minimized)
         return;
+    // A maximized frame's rectangle is the desktop's: the normal one it
+    // restores to stays as it was.
     if (!rec.maximized)
         saveRestoreRect(rec);
+    if (FrameState* st = stateOf(rec))
+        st->wasMaximized = rec.maximized;
     rec.maximized = false;
     rec.minimized = true;
     HWND hwnd = rec.hwnd;
@@ -275,10 +279,20 @@ void maximize(WindowRecord& rec)
     placeNormal(rec, 0, 0, d.cx, d.cy);
 }
 
-void restore(WindowRecord& rec)
+// A frame minimized from the maximized state comes back maximized, unless
+// the restore gives its rectangle; the next restore makes it normal.
+void restore(WindowRecord& rec, bool rectGiven)
 {
     if (!rec.minimized && !rec.maximized)
         return;
+    FrameState* st = stateOf(rec);
+    bool wasMaximized = st && st->wasMaximized;
+    if (st)
+        st->wasMaximized = false;
+    if (rec.minimized && wasMaximized && !rectGiven) {
+        maximize(rec);
+        return;
+    }
     rec.minimized = false;
     rec.maximized = false;
     HWND h = rec.hwnd;
@@ -294,7 +308,7 @@ void setFrameState(WindowRecord& rec, ULONG fl, LONG, LONG, LONG, LONG)
     else if (fl & SWP_MAXIMIZE)
         maximize(rec);
     else if (fl & SWP_RESTORE)
-        restore(rec);
+        restore(rec, (fl & (SWP_MOVE | SWP_SIZE)) != 0);
     if (WindowRecord* r = pmcore::find(hwnd))
         repaintDecorations(*r);
     pmframe::controlNamesChanged(hwnd);

@@ -24,6 +24,7 @@ struct FrameState : ControlState {
     HWND client = 0;
     QPointer<MinimizedIcon> icon;   // made at the first minimize
     LONG iconSlot = -1;             // the icon's slot the platform chose, -1 for none
+    bool wasMaximized = false;      // minimized from the maximized state: a restore maximizes again
     POINTL iconSlotAt{0, 0};        // where that slot lay when it was chosen
     QPointer<QWidget> focus;        // the focus window to give the focus back to
     std::vector<QPointer<QAction>> accelActions;   // the shortcuts of its accelerator table

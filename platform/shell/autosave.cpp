@@ -4,12 +4,15 @@
 // ends the process). Both timers run only while a change is pending.
 #include "shell/autosave.h"
 #include "kernel/wincore.h"
+#include "pmtrace.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -68,15 +71,37 @@ public:
     }
 };
 
-// Runs when the process ends without WinTerminate: Qt's own exit after the
-// display connection broke. No window can be shown any more.
-void saveAtUnexpectedExit()
+// The save when the program ends without WinTerminate; no window can be
+// shown any more. Once only, whichever path comes first.
+void emergencySave(const char* why)
 {
     if (!armedAtExit || !saveFunction)
         return;
     armedAtExit = false;
     pmcore::messageBoxesSuppressed() = true;
+    pmtrace::traceStore("emergency save: %s", why);
     saveFunction();
+}
+
+// The fallback: an exit nobody announced. It runs after the statics made
+// since WinAutosave are destroyed, so the display-loss path below is the
+// one that should save.
+void saveAtUnexpectedExit() { emergencySave("at exit"); }
+
+// Qt's xcb platform says "The X11 connection broke ..." (from its event
+// dispatch or Xlib's I/O error handler) on the GUI thread and then calls
+// exit(). Seeing that warning, we save first, while every object is alive.
+QtMessageHandler previousHandler = nullptr;
+
+void watchForLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("The X11 connection broke"))
+        && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        emergencySave("display lost");
+    if (previousHandler)
+        previousHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
 }  // namespace
@@ -108,8 +133,10 @@ BOOL WinAutosave(void (*save)(), ULONG quietMs, ULONG latestMs)
         QObject::connect(latestTimer, &QTimer::timeout, saveNow);
         QCoreApplication::instance()->installEventFilter(new ChangeWatcher(quietTimer));
         static bool registered = false;
-        if (!registered)
+        if (!registered) {
             registered = std::atexit(saveAtUnexpectedExit) == 0;
+            previousHandler = qInstallMessageHandler(watchForLostDisplay);
+        }
     }
     quietTimer->setInterval(int(quietMs));
     latestTimer->setInterval(int(std::max(latestMs, quietMs)));

@@ -3,6 +3,7 @@
 #include "app/appprofile.h"
 #include "app/globals.h"
 #include "note/note.h"
+#include "note/noteappearance.h"
 #include "note/notewindow.h"
 #include "notelist/notelistwindow.h"
 #include "platform/automation/automation.h"
@@ -99,6 +100,25 @@ std::string VelkoAppTest::text(Note* note) const
 }
 
 // Types as the user does: key events into the note's edit control.
+Note* VelkoAppTest::placedNote(LONG x, const std::string& text, bool autoHide)
+{
+    NoteAppearance a;
+    a.titleBarHidden = 0;
+    a.wordWrap = 0;
+    a.autoHide = autoHide ? 1 : 0;
+    a.swp.x = x;
+    a.swp.y = 60;
+    a.swp.cx = 200;
+    a.swp.cy = 150;
+    delete store()->defaultAppearance;
+    store()->defaultAppearance = new NoteAppearance(a);
+    Note* note = store()->newNote();
+    HWND edit = note->window->edit;
+    WinSendMsg(edit, MLM_INSERT, MPFROMP(text.c_str()), nullptr);
+    WinSendMsg(edit, MLM_SETCHANGED, MPFROMSHORT(FALSE), nullptr);
+    return note;
+}
+
 void VelkoAppTest::typeInto(Note* note, const std::string& s) const
 {
     QWidget* w = pmcore::widgetOf(note->window->edit);

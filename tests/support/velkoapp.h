@@ -29,6 +29,9 @@ protected:
     std::vector<std::string> boxTitles() const;
     std::string text(Note* note) const;
     void typeInto(Note* note, const std::string& text) const;
+    // A note as "New note" makes it, at (x, 60), 200 x 150, with its title
+    // bar shown and no word wrap, holding text as if loaded (unchanged).
+    Note* placedNote(LONG x, const std::string& text, bool autoHide);
     static void pump();
     bool running_ = false;
 };

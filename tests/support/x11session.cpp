@@ -1,8 +1,10 @@
 // Xvfb, openbox and the program for the end-to-end tests, and the user's input to them.
 #include "support/x11session.h"
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <csignal>
 #include <cstdlib>
@@ -57,7 +59,58 @@ void X11Test::startVelko(const QStringList& frames)
     for (const QString& f : frames)
         ASSERT_TRUE(waitFor([&] { return managed(frame(f)) || managed(icon(f)); })) << f.toStdString();
     // The window manager has placed and stacked what it was given.
-    run("xdotool", {"sleep", "0.3"});
+    ASSERT_TRUE(waitForSettled()) << "the windows never held still";
+}
+
+bool X11Test::waitForSettled(int quietMs, int ms) const
+{
+    return waitForStill([&] {
+        QString seen = activeWindow();
+        for (const QString& w : stacking()) {
+            QRect g = geometry(w);
+            seen += QString("\n%1 %2,%3 %4x%5").arg(w).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+        }
+        return seen.toUtf8();
+    }, quietMs, ms);
+}
+
+bool X11Test::waitForStill(const std::function<QByteArray()>& look, int quietMs, int ms)
+{
+    QByteArray last = look();
+    QDeadlineTimer quiet(quietMs);
+    return waitUntil([&] {
+        QByteArray now = look();
+        if (now != last) {
+            last = now;
+            quiet.setRemainingTime(quietMs);
+        }
+        return quiet.hasExpired();
+    }, ms, 50);
+}
+
+bool X11Test::holdsFor(const std::function<bool()>& ok, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (!ok())
+            return false;
+        QThread::msleep(50);
+    }
+    return ok();
+}
+
+void X11Test::startWithNotes(const std::vector<std::pair<AppearanceFields, QByteArray>>& notes)
+{
+    NotesFileBuilder file;
+    file.signature().appearance(AppearanceFields{});
+    QStringList frames;
+    uint16_t number = 1;
+    for (const auto& [appearance, text] : notes) {
+        frames << QString("^Note #%1$").arg(number);
+        file.note(number++, appearance, text);
+    }
+    writeFile("velko.not", file.bytes());
+    startVelko(frames);
 }
 
 void X11Test::stopVelko()

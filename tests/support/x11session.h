@@ -3,6 +3,7 @@
 // with the reason, where the server or the window manager cannot start.
 #pragma once
 
+#include "support/notesfile.h"
 #include "support/tempdir.h"
 #include "support/xsession.h"
 
@@ -16,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class X11Test : public TempDirTest {
 protected:
@@ -28,14 +31,34 @@ protected:
     // Starts the program in the test's directory and waits for its windows:
     // the main window and, when given, the frames named.
     void startVelko(const QStringList& frames = {});
+    // Writes velko.not with these notes, numbered from 1 with their texts,
+    // and starts the program with their frames (or icons) up.
+    void startWithNotes(const std::vector<std::pair<AppearanceFields, QByteArray>>& notes);
     // SIGTERM, as a logout or kill sends it; the program saves on its way out.
     void stopVelko();
+    // What the notes file holds once the program has saved it on its way out.
+    QByteArray savedNotes()
+    {
+        stopVelko();
+        return readFile("velko.not");
+    }
 
     // Output of a program run on the test's display.
     QString run(const QString& program, const QStringList& args) const;
     // Polls until done() holds or the time is up; the X server and the
     // window manager work at their own pace.
     static bool waitFor(const std::function<bool()>& done, int ms = 10000) { return waitUntil(done, ms); }
+    // Whether ok() holds on every poll for ms: for a state that must stay
+    // (the focus not handed back, nothing written).
+    static bool holdsFor(const std::function<bool()>& ok, int ms);
+    // Waits until look() gives the same bytes across polls for quietMs.
+    static bool waitForStill(const std::function<QByteArray()>& look, int quietMs = 300, int ms = 10000);
+
+    // Waits until what the window manager shows holds still: the stacking,
+    // the active window and every managed window's geometry the same
+    // across polls for quietMs. Before checking that a state stays, and
+    // before input that needs the windows where the manager puts them.
+    bool waitForSettled(int quietMs = 300, int ms = 10000) const;
 
     // Mapped top-level windows whose title matches the regular expression.
     QStringList visibleWindows(const QString& name) const;
