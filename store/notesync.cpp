@@ -1,0 +1,325 @@
+// Taking in versions of the notes file that another program wrote (a sync
+// engine, a backup tool, this program on another machine): merged note by
+// note against the version this copy last read or wrote (the base, kept in
+// the state directory), and applied to the running notes.
+#include "app/windowhelpers.h"
+#include "note/note.h"
+#include "note/noteappearance.h"
+#include "notelist/notelistwindow.h"
+#include "platform/pmfile.h"
+#include "platform/pmstate.h"
+#include "store/notemerge.h"
+#include "store/notestore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <set>
+#include <unistd.h>
+
+namespace {
+
+// Larger files are not read into memory whole: they are no notes file this
+// program wrote (512 notes).
+constexpr size_t kMaxFileBytes = size_t(256) << 20;
+constexpr unsigned kSettleMs = 300;
+
+std::string baseName(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool startsWith(const std::string& s, const std::string& head)
+{
+    return s.size() >= head.size() && s.compare(0, head.size(), head) == 0;
+}
+
+bool endsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+NoteStore::~NoteStore() { pmfile::unwatchDirectory(this); }
+
+// The base kept on disk, and the versions before it ("base-1" the latest
+// of those), so that a merge after a restart still finds the version a late
+// conflict file descends from.
+constexpr int kOlderBases = 5;
+
+std::string NoteStore::basePath(int age) const
+{
+    std::string kind = age == 0 ? std::string("base") : "base-" + std::to_string(age);
+    return pmstate::fileFor(pmfile::directoryOf(fileName), kind.c_str());
+}
+
+void NoteStore::readHistory()
+{
+    history_.clear();
+    for (int age = kOlderBases; age >= 0; --age) {
+        std::string bytes;
+        if (pmfile::readWhole(basePath(age), kMaxFileBytes, &bytes, nullptr)
+            && (history_.empty() || history_.back() != bytes))
+            history_.push_back(std::move(bytes));
+    }
+}
+
+void NoteStore::keepBase(const std::string& bytes)
+{
+    if (!history_.empty() && history_.back() == bytes)
+        return;
+    history_.push_back(bytes);
+    if (history_.size() > size_t(kOlderBases + 1))
+        history_.erase(history_.begin());
+    std::string path = basePath(0), error;
+    if (!pmstate::makeFolderFor(path, &error))
+        return;
+    for (int age = kOlderBases - 1; age >= 0; --age)
+        std::rename(basePath(age).c_str(), basePath(age + 1).c_str());
+    pmfile::writeCache(path, bytes.data(), bytes.size());
+}
+
+// The version an arriving one most likely descends from: the one of the
+// history that holds most of its records. On a tie the older: a base older
+// than the real one only turns changes into kept pairs, a newer one would
+// take this copy's changes for the other side's.
+NotesImage NoteStore::chooseBase(const NotesImage& theirs) const
+{
+    std::set<std::string> records;
+    for (const NoteImage& n : theirs.notes)
+        records.insert(n.recordBytes());
+    NotesImage best;
+    long bestShared = -1;
+    for (const std::string& bytes : history_) {
+        NotesImage candidate;
+        std::string problem;
+        if (!notesimage::parse(bytes.data(), bytes.size(), &candidate, &problem))
+            continue;
+        long shared = candidate.defaultAppearance == theirs.defaultAppearance ? 1 : 0;
+        for (const NoteImage& n : candidate.notes)
+            shared += long(records.count(n.recordBytes()));
+        if (shared > bestShared) {
+            bestShared = shared;
+            best = std::move(candidate);
+        }
+    }
+    // With no history the notes are matched by number alone: what both sides
+    // hold alike is kept once, everything else twice; nothing is lost.
+    return best;
+}
+
+bool NoteStore::isConflictName(const std::string& name) const
+{
+    std::string own = baseName(pmfile::resolve(fileName));
+    if (!endsWith(own, ".not"))
+        return false;
+    std::string stem = own.substr(0, own.size() - 4);
+    if (!endsWith(name, ".not"))
+        return false;
+    return startsWith(name, stem + ".sync-conflict-") || startsWith(name, stem + " (conflicted copy ");
+}
+
+void NoteStore::otherVersionsArrived(void* context, const std::vector<std::string>& names)
+{
+    auto* store = static_cast<NoteStore*>(context);
+    std::string own = baseName(pmfile::resolve(store->fileName));
+    std::string dir = pmfile::directoryOf(pmfile::resolve(store->fileName));
+    // The file itself first: a conflict file is often this copy's own
+    // version that the engine moved aside for the other's.
+    for (const std::string& name : names)
+        if (name == own)
+            store->takeInOtherVersion(store->fileName, false);
+    for (const std::string& name : names)
+        if (store->isConflictName(name))
+            store->takeInOtherVersion(dir + "/" + name, true);
+}
+
+void NoteStore::watchForOtherVersions()
+{
+    std::string dir = pmfile::directoryOf(pmfile::resolve(fileName));
+    pmfile::watchDirectory(dir, &NoteStore::otherVersionsArrived, this, kSettleMs);
+    // Conflict files left while no copy ran.
+    std::vector<std::string> found;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (isConflictName(e->d_name))
+                found.emplace_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(found.begin(), found.end());
+    for (const std::string& name : found)
+        takeInOtherVersion(dir + "/" + name, true);
+}
+
+// The running notes as the notes file would hold them, slot by slot: the
+// k-th note of the image is the k-th note in the slots.
+bool NoteStore::runningImage(NotesImage* out, std::vector<Note*>* notes)
+{
+    std::string bytes;
+    ByteDigest::Value digest;
+    std::string problem;
+    if (!fileBytes(&bytes, &digest) || !notesimage::parse(bytes.data(), bytes.size(), out, &problem))
+        return false;
+    notes->clear();
+    for (Note* n : slots)
+        if (n)
+            notes->push_back(n);
+    // Deleted notes kept in the notes file for want of their own file are
+    // written by every save anyway; they take no part in a merge.
+    if (out->notes.size() < notes->size())
+        return false;
+    out->notes.resize(notes->size());
+    return true;
+}
+
+Note* NoteStore::noteFromImage(const NoteImage& image)
+{
+    std::string record = image.recordBytes();
+    FILE* stream = fmemopen(record.data(), record.size(), "rb");
+    if (!stream)
+        return nullptr;
+    auto* note = new Note(this, stream, nullptr, 0);
+    std::fclose(stream);
+    if (!note->loadedOk) {
+        delete note;
+        return nullptr;
+    }
+    return note;
+}
+
+void NoteStore::applyMerge(const MergeOutcome& m, const NotesImage& ours, const std::vector<Note*>& notes)
+{
+    std::vector<bool> continued(notes.size(), false);
+    std::vector<const MergedNote*> added;
+    for (const MergedNote& mn : m.notes) {
+        if (mn.fromOurs < 0 || size_t(mn.fromOurs) >= notes.size()) {
+            added.push_back(&mn);
+            continue;
+        }
+        continued[size_t(mn.fromOurs)] = true;
+        if (mn.note == ours.notes[size_t(mn.fromOurs)])
+            continue;   // untouched: its window keeps its focus and caret
+        Note* old = notes[size_t(mn.fromOurs)];
+        Note* fresh = noteFromImage(mn.note);
+        if (!fresh)
+            continue;   // out of memory: this copy's version stays
+        for (Note*& slot : slots)
+            if (slot == old) {
+                listWindow->removeEntry(old);
+                delete old;
+                slot = fresh;
+                listWindow->addEntry(fresh);
+                break;
+            }
+    }
+    // Notes the other side deleted go where a deletion here would.
+    std::set<std::string> deletedRecords;
+    for (const NoteImage& d : m.deleted)
+        deletedRecords.insert(d.recordBytes());
+    beginDeletion();
+    for (size_t i = 0; i < notes.size(); ++i) {
+        if (continued[i])
+            continue;
+        if (deletedRecords.count(ours.notes[i].recordBytes()))
+            deleteNote(notes[i]);
+        else
+            dropNote(notes[i]);   // beyond the 512: in the overflow copy
+    }
+    endDeletion();
+    for (const MergedNote* mn : added)
+        if (Note* fresh = noteFromImage(mn->note))
+            if (!addNote(fresh))
+                delete fresh;
+    if (m.merged.defaultAppearance != ours.defaultAppearance) {
+        std::string block = m.merged.defaultAppearance;
+        if (FILE* stream = fmemopen(block.data(), block.size(), "rb")) {
+            delete defaultAppearance;
+            defaultAppearance = new NoteAppearance(stream);
+            std::fclose(stream);
+        }
+    }
+}
+
+void NoteStore::reportMerge(const MergeOutcome& m)
+{
+    if (!m.keptTwice.empty()) {
+        std::string which;
+        for (const auto& [kept, second] : m.keptTwice) {
+            if (!which.empty())
+                which += ", ";
+            which += "#" + std::to_string(kept) + " and #" + std::to_string(second);
+        }
+        errorBox("NOTES MERGED",
+                 "Another version of the notes file (\"%s\") changed the same notes as this one. Both versions "
+                 "were kept, as notes %s.",
+                 fileName, which.c_str());
+    }
+    if (!m.overflow.empty()) {
+        NotesImage rest;
+        rest.defaultAppearance = m.merged.defaultAppearance;
+        rest.notes = m.overflow;
+        std::string copy = pmfile::freshName(fileName, "overflow");
+        std::string bytes = rest.fileBytes(), error;
+        if (!copy.empty() && pmfile::writeWhole(copy, bytes.data(), bytes.size(), &error, nullptr, false))
+            errorBox("NOTES FILE ERROR",
+                     "Merging another version of the notes file (\"%s\") gave more than %d notes. The %lu that do "
+                     "not fit were kept as \"%s\".",
+                     fileName, kMaxNotes, static_cast<unsigned long>(m.overflow.size()), copy.c_str());
+        else
+            errorBox("NOTES FILE ERROR",
+                     "Merging another version of the notes file (\"%s\") gave more than %d notes, and the %lu that "
+                     "do not fit could not be kept.",
+                     fileName, kMaxNotes, static_cast<unsigned long>(m.overflow.size()));
+    }
+}
+
+bool NoteStore::takeInOtherVersion(const std::string& path, bool conflictFile)
+{
+    if (merging_ || protectFile_)
+        return false;
+    std::string bytes;
+    pmfile::FileIdentity id;
+    if (!pmfile::readWhole(path, kMaxFileBytes, &bytes, &id))
+        return false;
+    if (!conflictFile && id == known_)
+        return false;   // this copy's own save
+    NotesImage theirs;
+    std::string problem;
+    // A damaged version is left to the check before the next save, which
+    // keeps it as a copy.
+    if (!notesimage::parse(bytes.data(), bytes.size(), &theirs, &problem))
+        return false;
+    NotesImage ours;
+    std::vector<Note*> notes;
+    if (!runningImage(&ours, &notes))
+        return false;
+    const NotesImage base = chooseBase(theirs);
+    const MergeOutcome m = notemerge::merge(base, ours, theirs, kMaxNotes);
+    merging_ = true;
+    if (!m.oursUnchanged)
+        applyMerge(m, ours, notes);
+    merging_ = false;
+    bool done;
+    if (!conflictFile) {
+        known_ = id;
+        if (notemerge::sameNotes(m.merged, theirs)) {
+            // Nothing to write: the other side's file is the new base, and
+            // writing it back would only start the next sync.
+            keepBase(bytes);
+            digestKnown_ = fileBytes(nullptr, &lastDigest_);
+            done = true;
+        } else {
+            done = saveAll();
+        }
+    } else {
+        done = unchangedSinceLastSave() || saveAll();
+        // Every note of it is in the notes file now.
+        if (done)
+            unlink(path.c_str());
+    }
+    reportMerge(m);
+    return done;
+}
