@@ -193,17 +193,19 @@ Note* NoteStore::noteFromImage(const NoteImage& image)
 void NoteStore::applyMerge(const MergeOutcome& m, const NotesImage& ours, const std::vector<Note*>& notes)
 {
     std::vector<bool> continued(notes.size(), false);
-    std::vector<const MergedNote*> added;
-    for (const MergedNote& mn : m.notes) {
-        if (mn.fromOurs < 0 || size_t(mn.fromOurs) >= notes.size()) {
-            added.push_back(&mn);
+    std::vector<const NoteImage*> added;
+    for (size_t i = 0; i < m.merged.notes.size(); ++i) {
+        const NoteImage& merged = m.merged.notes[i];
+        const int from = m.fromOurs[i];
+        if (from < 0 || size_t(from) >= notes.size()) {
+            added.push_back(&merged);
             continue;
         }
-        continued[size_t(mn.fromOurs)] = true;
-        if (mn.note == ours.notes[size_t(mn.fromOurs)])
+        continued[size_t(from)] = true;
+        if (merged == ours.notes[size_t(from)])
             continue;   // untouched: its window keeps its focus and caret
-        Note* old = notes[size_t(mn.fromOurs)];
-        Note* fresh = noteFromImage(mn.note);
+        Note* old = notes[size_t(from)];
+        Note* fresh = noteFromImage(merged);
         if (!fresh)
             continue;   // out of memory: this copy's version stays
         for (Note*& slot : slots)
@@ -229,8 +231,8 @@ void NoteStore::applyMerge(const MergeOutcome& m, const NotesImage& ours, const 
             dropNote(notes[i]);   // beyond the 512: in the overflow copy
     }
     endDeletion();
-    for (const MergedNote* mn : added)
-        if (Note* fresh = noteFromImage(mn->note))
+    for (const NoteImage* image : added)
+        if (Note* fresh = noteFromImage(*image))
             if (!addNote(fresh))
                 delete fresh;
     if (m.merged.defaultAppearance != ours.defaultAppearance) {
