@@ -235,6 +235,9 @@ TEST_F(NeverLostTest, AnAutosaveWithoutChangesLeavesAnotherCopysSaveAlone)
     for (const bool savedFirst : {true, false}) {
         SCOPED_TRACE(savedFirst ? "after its own save" : "just after start");
         pmauto::clearMessageBoxes();
+        // No versions kept from the other case.
+        QDir(stateDir_.path()).removeRecursively();
+        QDir().mkpath(stateDir_.path());
         writeFile("velko.not", oneNoteFile("mine"));
         start();
         if (savedFirst) {
