@@ -8,6 +8,7 @@
 #include "notelist/notelistwindow.h"
 #include "platform/pmfile.h"
 #include "platform/pmstate.h"
+#include "platform/pmtrace.h"
 #include "store/notemerge.h"
 #include "store/notestore.h"
 
@@ -206,6 +207,8 @@ void NoteStore::applyMerge(const MergeOutcome& m, const NotesImage& ours, const 
             continue;   // untouched: its window keeps its focus and caret
         Note* old = notes[size_t(from)];
         Note* fresh = noteFromImage(merged);
+        if (pmtrace::storeTraced())
+            pmtrace::traceStore("merge: note #%u now \"%.200s\"", unsigned(merged.number), merged.text.c_str());
         if (!fresh)
             continue;   // out of memory: this copy's version stays
         for (Note*& slot : slots)
@@ -231,10 +234,13 @@ void NoteStore::applyMerge(const MergeOutcome& m, const NotesImage& ours, const 
             dropNote(notes[i]);   // beyond the 512: in the overflow copy
     }
     endDeletion();
-    for (const NoteImage* image : added)
+    for (const NoteImage* image : added) {
+        if (pmtrace::storeTraced())
+            pmtrace::traceStore("merge: note #%u added \"%.200s\"", unsigned(image->number), image->text.c_str());
         if (Note* fresh = noteFromImage(*image))
             if (!addNote(fresh))
                 delete fresh;
+    }
     if (m.merged.defaultAppearance != ours.defaultAppearance) {
         std::string block = m.merged.defaultAppearance;
         if (FILE* stream = fmemopen(block.data(), block.size(), "rb")) {
