@@ -88,10 +88,12 @@ private:
     // Merging other versions (store/notesync.cpp).
     static void otherVersionsArrived(void* context, const std::vector<std::string>& names);
     void watchForOtherVersions();
+    void takeInConflictFiles();
+    bool notesFileHolds(const NotesImage& conflict, const NotesImage* base);
     std::string basePath(int age) const;
     void readHistory();
     void keepBase(const std::string& bytes);
-    NotesImage chooseBase(const NotesImage& theirs) const;
+    NotesImage chooseBase(const NotesImage& theirs, bool conflictFile) const;
     bool runningImage(NotesImage* out, std::vector<Note*>* notes);
     Note* noteFromImage(const NoteImage& image);
     void applyMerge(const MergeOutcome& m, const NotesImage& ours, const std::vector<Note*>& notes);

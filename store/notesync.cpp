@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -30,6 +31,22 @@ std::string baseName(const std::string& path)
 {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Whether every note of `part` is among the notes of `whole`, under any
+// number, and the template is the same: a second version given a new
+// number is still held.
+bool holdsEvery(const NotesImage& whole, const NotesImage& part)
+{
+    if (whole.defaultAppearance != part.defaultAppearance)
+        return false;
+    std::set<std::pair<std::string, std::string>> held;
+    for (const NoteImage& n : whole.notes)
+        held.emplace(n.appearance, n.text);
+    for (const NoteImage& n : part.notes)
+        if (!held.count({n.appearance, n.text}))
+            return false;
+    return true;
 }
 
 bool startsWith(const std::string& s, const std::string& head)
@@ -84,32 +101,61 @@ void NoteStore::keepBase(const std::string& bytes)
 }
 
 // The version an arriving one most likely descends from: the one of the
-// history that holds most of its records. On a tie the older: a base older
-// than the real one only turns changes into kept pairs, a newer one would
-// take this copy's changes for the other side's.
-NotesImage NoteStore::chooseBase(const NotesImage& theirs) const
+// history that holds most of its records, then most of the parts of the
+// notes that every version has (a new note's default look says nothing).
+// On a tie the older, and for a conflict file never its own version: a
+// base older than the real one only keeps a change twice (or brings back a
+// note deleted there), a newer one would take one side's change for the
+// other's and lose it; an engine may replace the notes file with the other
+// machine's version before it has seen this copy's last save.
+NotesImage NoteStore::chooseBase(const NotesImage& theirs, bool conflictFile) const
 {
-    std::set<std::string> records;
-    for (const NoteImage& n : theirs.notes)
-        records.insert(n.recordBytes());
-    NotesImage best;
-    long bestShared = -1;
+    std::vector<NotesImage> candidates;
     for (const std::string& bytes : history_) {
         NotesImage candidate;
         std::string problem;
-        if (!notesimage::parse(bytes.data(), bytes.size(), &candidate, &problem))
-            continue;
-        long shared = candidate.defaultAppearance == theirs.defaultAppearance ? 1 : 0;
-        for (const NoteImage& n : candidate.notes)
-            shared += long(records.count(n.recordBytes()));
-        if (shared > bestShared) {
-            bestShared = shared;
-            best = std::move(candidate);
+        if (notesimage::parse(bytes.data(), bytes.size(), &candidate, &problem)
+            && !(conflictFile && notemerge::sameNotes(candidate, theirs)))
+            candidates.push_back(std::move(candidate));
+    }
+    std::set<std::string> records;
+    std::map<USHORT, const NoteImage*> theirsByNumber;
+    for (const NoteImage& n : theirs.notes) {
+        records.insert(n.recordBytes());
+        theirsByNumber.emplace(n.number, &n);
+    }
+    std::set<USHORT> everywhere;
+    for (const auto& [number, n] : theirsByNumber)
+        everywhere.insert(number);
+    for (const NotesImage& c : candidates) {
+        std::set<USHORT> here;
+        for (const NoteImage& n : c.notes)
+            here.insert(n.number);
+        for (auto it = everywhere.begin(); it != everywhere.end();)
+            it = here.count(*it) ? std::next(it) : everywhere.erase(it);
+    }
+    int best = -1;
+    std::pair<long, long> bestScore{-1, -1};
+    for (int i = 0; i < int(candidates.size()); ++i) {
+        const NotesImage& c = candidates[size_t(i)];
+        std::pair<long, long> score{c.defaultAppearance == theirs.defaultAppearance ? 1 : 0, 0};
+        for (const NoteImage& n : c.notes) {
+            score.first += long(records.count(n.recordBytes()));
+            auto t = theirsByNumber.find(n.number);
+            if (!everywhere.count(n.number) || t == theirsByNumber.end())
+                continue;
+            score.second += n.text == t->second->text ? 1 : 0;
+            for (notesimage::Part p : notesimage::kParts)
+                score.second += notesimage::part(n.appearance, p) == notesimage::part(t->second->appearance, p);
+        }
+        if (score > bestScore) {
+            bestScore = score;
+            best = i;
         }
     }
     // With no history the notes are matched by number alone: what both sides
     // hold alike is kept once, everything else twice; nothing is lost.
-    return best;
+    return best < 0 ? NotesImage{} : std::move(candidates[size_t(best)]);
 }
 
 bool NoteStore::isConflictName(const std::string& name) const
@@ -127,22 +173,23 @@ void NoteStore::otherVersionsArrived(void* context, const std::vector<std::strin
 {
     auto* store = static_cast<NoteStore*>(context);
     std::string own = baseName(pmfile::resolve(store->fileName));
-    std::string dir = pmfile::directoryOf(pmfile::resolve(store->fileName));
     // The file itself first: a conflict file is often this copy's own
     // version that the engine moved aside for the other's.
     for (const std::string& name : names)
         if (name == own)
             store->takeInOtherVersion(store->fileName, false);
+    // Every conflict file, also those of earlier reports that the notes
+    // file did not hold yet.
+    bool any = false;
     for (const std::string& name : names)
-        if (store->isConflictName(name))
-            store->takeInOtherVersion(dir + "/" + name, true);
+        any = any || name == own || store->isConflictName(name);
+    if (any)
+        store->takeInConflictFiles();
 }
 
-void NoteStore::watchForOtherVersions()
+void NoteStore::takeInConflictFiles()
 {
     std::string dir = pmfile::directoryOf(pmfile::resolve(fileName));
-    pmfile::watchDirectory(dir, &NoteStore::otherVersionsArrived, this, kSettleMs);
-    // Conflict files left while no copy ran.
     std::vector<std::string> found;
     if (DIR* d = opendir(dir.c_str())) {
         while (dirent* e = readdir(d))
@@ -153,6 +200,14 @@ void NoteStore::watchForOtherVersions()
     std::sort(found.begin(), found.end());
     for (const std::string& name : found)
         takeInOtherVersion(dir + "/" + name, true);
+}
+
+void NoteStore::watchForOtherVersions()
+{
+    std::string dir = pmfile::directoryOf(pmfile::resolve(fileName));
+    pmfile::watchDirectory(dir, &NoteStore::otherVersionsArrived, this, kSettleMs);
+    // Conflict files left while no copy ran.
+    takeInConflictFiles();
 }
 
 // The running notes as the notes file would hold them, slot by slot: the
@@ -284,6 +339,22 @@ void NoteStore::reportMerge(const MergeOutcome& m)
     }
 }
 
+// Whether the notes file on disk, as this copy last read or wrote it, holds
+// every note of a conflict file (a merge against base would add nothing).
+// Not while the file holds a version not merged yet, nor while it is the
+// conflict file's very version: then the engine is still putting the other
+// version in place.
+bool NoteStore::notesFileHolds(const NotesImage& conflict, const NotesImage* base)
+{
+    std::string bytes, problem;
+    pmfile::FileIdentity id;
+    NotesImage disk;
+    if (!pmfile::readWhole(fileName, kMaxFileBytes, &bytes, &id) || !(id == known_)
+        || !notesimage::parse(bytes.data(), bytes.size(), &disk, &problem) || notemerge::sameNotes(disk, conflict))
+        return false;
+    return holdsEvery(disk, conflict) || (base && notemerge::merge(*base, disk, conflict, kMaxNotes).oursUnchanged);
+}
+
 bool NoteStore::takeInOtherVersion(const std::string& path, bool conflictFile)
 {
     if (merging_ || protectFile_)
@@ -294,6 +365,8 @@ bool NoteStore::takeInOtherVersion(const std::string& path, bool conflictFile)
         return false;
     if (!conflictFile && id == known_)
         return false;   // this copy's own save
+    if (pmtrace::storeTraced())
+        pmtrace::traceStore("merge: reading \"%s\"", path.c_str());
     NotesImage theirs;
     std::string problem;
     // A damaged version is left to the check before the next save, which
@@ -304,7 +377,16 @@ bool NoteStore::takeInOtherVersion(const std::string& path, bool conflictFile)
     std::vector<Note*> notes;
     if (!runningImage(&ours, &notes))
         return false;
-    const NotesImage base = chooseBase(theirs);
+    // A conflict file merged before (its second versions renumbered) is
+    // not merged again.
+    if (conflictFile && holdsEvery(ours, theirs)) {
+        if (notesFileHolds(theirs, nullptr)) {
+            pmtrace::traceStore("merge: removed \"%s\"", path.c_str());
+            unlink(path.c_str());
+        }
+        return true;
+    }
+    const NotesImage base = chooseBase(theirs, conflictFile);
     const MergeOutcome m = notemerge::merge(base, ours, theirs, kMaxNotes);
     merging_ = true;
     if (!m.oursUnchanged)
@@ -323,10 +405,17 @@ bool NoteStore::takeInOtherVersion(const std::string& path, bool conflictFile)
             done = saveAll();
         }
     } else {
-        done = unchangedSinceLastSave() || saveAll();
-        // Every note of it is in the notes file now.
-        if (done)
+        // Written only where it adds something: while the engine puts its
+        // version of the notes file in place, a save would only start
+        // another conflict.
+        done = m.oursUnchanged || saveAll();
+        // Removed once the notes file on disk holds every note of it (a
+        // merge into that file changes nothing), else kept for the next
+        // look, when the engine has put its version in place.
+        if (done && notesFileHolds(theirs, &base)) {
+            pmtrace::traceStore("merge: removed \"%s\"", path.c_str());
             unlink(path.c_str());
+        }
     }
     reportMerge(m);
     return done;

@@ -166,6 +166,10 @@ struct Case {
     std::vector<N> ours, theirs, merged;
     bool keptTwice = false;        // the user is told of both versions kept
     bool savedAtOnce = true;       // the merge differs from theirs
+    // Both sides changed the same part: an engine that saw it keeps the
+    // other version as a conflict file (delivered so); a version renamed
+    // over this copy's own save is taken as made from it.
+    bool asConflictFile = false;
 };
 
 TEST_F(NoteSyncTest, AVersionRenamedOverIsMergedNoteByNoteAndPartByPart)
@@ -178,17 +182,17 @@ TEST_F(NoteSyncTest, AVersionRenamedOverIsMergedNoteByNoteAndPartByPart)
         {"switches here, look there", changed({{2, "two", 20, 0x00FFFFDD, 1}}),
          changed({{2, "two", 20, 0x00AACCEE}}), changed({{2, "two", 20, 0x00AACCEE, 1}})},
         {"text on both sides", changed({{1, "mine"}}), changed({{1, "theirs"}}),
-         changed({{1, "mine"}, {4, "theirs"}}), true},
+         changed({{1, "mine"}, {4, "theirs"}}), true, true, true},
         {"place on both sides", changed({{3, "three", 300}}), changed({{3, "three", 333}}),
-         changed({{3, "three", 300}, {4, "three", 333}}), true},
+         changed({{3, "three", 300}, {4, "three", 333}}), true, true, true},
         {"the same change on both sides", changed({{1, "same"}}), changed({{1, "same"}}), changed({{1, "same"}}),
          false, false},
         {"a new note there", kBase, changed({{4, "new there"}}), changed({{4, "new there"}}), false, false},
         {"new notes under one number", changed({{4, "new here"}}), changed({{4, "new there"}}),
-         changed({{4, "new here"}, {5, "new there"}}), true},
+         changed({{4, "new here"}, {5, "new there"}}), true, true, true},
         {"deleted there, unchanged here", kBase, changed({{3, ""}}), changed({{3, ""}}), false, false},
         {"deleted there, changed here", changed({{3, "three mine"}}), changed({{3, ""}}),
-         changed({{3, "three mine"}})},
+         changed({{3, "three mine"}}), false, true, true},
         {"deleted here, changed there", changed({{2, ""}}), changed({{2, "two theirs"}}),
          changed({{2, "two theirs"}}), false, false},
     };
@@ -196,10 +200,16 @@ TEST_F(NoteSyncTest, AVersionRenamedOverIsMergedNoteByNoteAndPartByPart)
         SCOPED_TRACE(c.what);
         startOn(c.ours);
         const QByteArray theirs = notesFile(c.theirs);
-        arrive("velko.not", theirs);
+        const char* conflictFile = "velko.sync-conflict-20261220-101500-ABCDEFG.not";
+        arrive(c.asConflictFile ? conflictFile : "velko.not", theirs);
+        // Where ours is the outcome already: long enough for the watch to report.
+        pumpUntil([] { return false; }, 700);
         ASSERT_TRUE(pumpUntil([&] { return running() == textsOf(c.merged); }))
             << "running: " << ::testing::PrintToString(running());
-        if (c.savedAtOnce) {
+        if (c.asConflictFile) {
+            ASSERT_TRUE(pumpUntil([&] { return !exists(conflictFile); })) << "not removed";
+            EXPECT_EQ(notesOf(readFile("velko.not")), c.merged);
+        } else if (c.savedAtOnce) {
             ASSERT_TRUE(pumpUntil([&] { return readFile("velko.not") != theirs; })) << "not saved at once";
             EXPECT_EQ(notesOf(readFile("velko.not")), c.merged);
         } else {
@@ -227,6 +237,28 @@ TEST_F(NoteSyncTest, ANoteTheOtherSideDeletedGoesToTheDeletedNotes)
     // And comes back as a deletion here would.
     ASSERT_TRUE(store()->undoDeletion());
     EXPECT_EQ(running(), textsOf(kBase));
+}
+
+// Which saved version an arriving one descends from cannot always be told:
+// a note added and saved here, missing from a version that also changed
+// another note, may have been deleted there or never seen. It stays (the
+// change there is taken): nothing is lost.
+TEST_F(NoteSyncTest, WhereTheCommonVersionIsInDoubtNothingIsLost)
+{
+    writeFile("velko.not", notesFile(kBase));
+    start();
+    Note* added = store()->newNote();
+    ASSERT_NE(added, nullptr);
+    typeInto(added, "added here");
+    ASSERT_TRUE(store()->save(nullptr));
+    const int number = added->number;
+    std::vector<N> theirs = changed({{2, "two theirs", 20}});
+    arrive("velko.not", notesFile(theirs));
+    ASSERT_TRUE(pumpUntil([&] { return noteNumber(2) && text(noteNumber(2)) == "two theirs"; }));
+    ASSERT_NE(noteNumber(number), nullptr) << "a note only this copy had was lost";
+    EXPECT_EQ(text(noteNumber(number)), "added here");
+    ASSERT_TRUE(pumpUntil([&] { return readFile("velko.not").contains("added here"); }));
+    EXPECT_TRUE(readFile("velko.not").contains("two theirs"));
 }
 
 TEST_F(NoteSyncTest, TheTemplateMergesLikeANote)
