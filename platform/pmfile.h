@@ -42,8 +42,23 @@ std::string keepCopy(const std::string& name, const char* what, bool* linked);
 // every byte is reserved. Keeps the file's permissions. On failure returns
 // false with the reason in *error. written is what the file now is, also
 // after a failure in place; after other failures it does not exist.
+//
+// The new file is swapped in by an exchange where the file system allows
+// it; when the file swapped out is not *expected (a version that arrived
+// after the caller last looked), it is kept under a fresh name beside name,
+// returned in *arrived, rather than lost.
 bool writeWhole(const std::string& name, const char* data, size_t size, std::string* error,
-                FileIdentity* written = nullptr, bool allowInPlace = true);
+                FileIdentity* written = nullptr, bool allowInPlace = true, const FileIdentity* expected = nullptr,
+                std::string* arrived = nullptr);
+// For tests: called between the new file being complete and its exchange.
+extern void (*beforeReplace)(const std::string& target);
+
+// A cache of the program's own: temporary file and rename, no flush to the
+// disk (losing it costs nothing but a merge without its base).
+bool writeCache(const std::string& path, const char* data, size_t size);
+// The whole file, when it is a regular file of at most maxSize bytes; its
+// identity as it was read.
+bool readWhole(const std::string& path, size_t maxSize, std::string* out, FileIdentity* identity);
 // Why writeWhole could not write the file, or "" when it can.
 std::string whyNotWritable(const std::string& name);
 
@@ -56,5 +71,7 @@ void removeStaleTemporaries(const std::string& directory);
 // The watch lasts as long as the program. False where it cannot be set up.
 using WatchCallback = void (*)(void* context, const std::vector<std::string>& names);
 bool watchDirectory(const std::string& directory, WatchCallback changed, void* context, unsigned settleMs);
+// Ends every watch that reports to context.
+void unwatchDirectory(void* context);
 
 }  // namespace pmfile

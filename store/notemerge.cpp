@@ -4,6 +4,8 @@
 #include "store/notemerge.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <map>
 #include <optional>
 #include <set>
@@ -11,16 +13,24 @@
 
 namespace {
 
+struct MergedNote {
+    NoteImage note;
+    int fromOurs = -1;
+};
+
 using Key = std::pair<USHORT, int>;   // number, and which record of that number
 
-std::map<Key, int> byKey(const NotesImage& image)
+std::vector<std::pair<Key, int>> byKey(const NotesImage& image)
 {
-    std::map<Key, int> keys;
-    std::map<USHORT, int> seen;
-    for (int i = 0; i < static_cast<int>(image.notes.size()); ++i) {
-        const USHORT n = image.notes[i].number;
-        keys[{n, seen[n]++}] = i;
-    }
+    std::vector<std::pair<Key, int>> keys;
+    keys.reserve(image.notes.size());
+    for (int i = 0; i < static_cast<int>(image.notes.size()); ++i)
+        keys.push_back({{image.notes[size_t(i)].number, 0}, i});
+    // The k-th record of a number, in the order of the file.
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (keys[i].first.first == keys[i - 1].first.first)
+            keys[i].first.second = keys[i - 1].first.second + 1;
     return keys;
 }
 
@@ -35,22 +45,51 @@ std::optional<std::string> pick(const std::string& base, const std::string& ours
     return std::nullopt;
 }
 
-bool recordLess(const MergedNote& a, const MergedNote& b)
+// Compares two notes' record bytes (number, appearance, text length, text)
+// as recordBytes() would give them, without putting them together.
+int compareRecords(const NoteImage& a, const NoteImage& b)
 {
-    if (a.note.number != b.note.number)
-        return a.note.number < b.note.number;
-    return a.note.recordBytes() < b.note.recordBytes();
+    auto lengthBytes = [](const NoteImage& n) {
+        std::string l(4, '\0');
+        const size_t v = n.text.size();
+        for (int i = 0; i < 4; ++i)
+            l[size_t(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        return l;
+    };
+    auto numberBytes = [](const NoteImage& n) {
+        return std::string{static_cast<char>(n.number & 0xFF), static_cast<char>(n.number >> 8)};
+    };
+    const std::string na = numberBytes(a), nb = numberBytes(b), la = lengthBytes(a), lb = lengthBytes(b);
+    const std::string_view sa[] = {na, a.appearance, la, a.text}, sb[] = {nb, b.appearance, lb, b.text};
+    size_t ia = 0, ib = 0, oa = 0, ob = 0;
+    for (;;) {
+        while (ia < 4 && oa == sa[ia].size()) {
+            ++ia;
+            oa = 0;
+        }
+        while (ib < 4 && ob == sb[ib].size()) {
+            ++ib;
+            ob = 0;
+        }
+        if (ia == 4 || ib == 4)
+            return ia == 4 ? (ib == 4 ? 0 : -1) : 1;
+        const size_t n = std::min(sa[ia].size() - oa, sb[ib].size() - ob);
+        const int c = std::memcmp(sa[ia].data() + oa, sb[ib].data() + ob, n);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        oa += n;
+        ob += n;
+    }
 }
 
-std::vector<std::string> sortedRecords(const NotesImage& image)
+bool noteLess(const NoteImage& a, const NoteImage& b)
 {
-    std::vector<std::string> records;
-    records.reserve(image.notes.size());
-    for (const NoteImage& n : image.notes)
-        records.push_back(n.recordBytes());
-    std::sort(records.begin(), records.end());
-    return records;
+    if (a.number != b.number)
+        return a.number < b.number;
+    return compareRecords(a, b) < 0;
 }
+
+bool recordLess(const MergedNote& a, const MergedNote& b) { return noteLess(a.note, b.note); }
 
 // Both sides' versions of one note, merged part by part. Where a part
 // conflicts, `first` takes ours and `second` theirs; without a conflict
@@ -62,29 +101,36 @@ struct NoteMerge {
 
 NoteMerge mergeNote(const NoteImage& base, const NoteImage& ours, const NoteImage& theirs)
 {
-    NoteMerge out{ours, std::nullopt};
-    NoteImage other = ours;
-    bool conflict = false;
-    if (auto text = pick(base.text, ours.text, theirs.text)) {
-        out.first.text = other.text = *text;
-    } else {
-        conflict = true;
-        other.text = theirs.text;
+    // Which side each value comes from, decided before anything is copied.
+    enum class From { ours, theirs, both };
+    auto choose = [](const std::string& b, const std::string& o, const std::string& t) {
+        if (o == t || t == b)
+            return From::ours;
+        return o == b ? From::theirs : From::both;
+    };
+    const From text = choose(base.text, ours.text, theirs.text);
+    From parts[std::size(notesimage::kParts)];
+    bool conflict = text == From::both;
+    for (size_t i = 0; i < std::size(notesimage::kParts); ++i) {
+        const notesimage::Part p = notesimage::kParts[i];
+        parts[i] = choose(notesimage::part(base.appearance, p), notesimage::part(ours.appearance, p),
+                          notesimage::part(theirs.appearance, p));
+        conflict = conflict || parts[i] == From::both;
     }
-    for (notesimage::Part p : notesimage::kParts) {
-        const std::string b = notesimage::part(base.appearance, p), o = notesimage::part(ours.appearance, p),
-                          t = notesimage::part(theirs.appearance, p);
-        if (auto chosen = pick(b, o, t)) {
-            const std::string& from = *chosen == o ? ours.appearance : theirs.appearance;
-            out.first.appearance = notesimage::withPart(out.first.appearance, p, from);
-            other.appearance = notesimage::withPart(other.appearance, p, from);
-        } else {
-            conflict = true;
-            other.appearance = notesimage::withPart(other.appearance, p, theirs.appearance);
-        }
-    }
+    // first: ours where both changed a value; second: theirs there.
+    auto build = [&](bool second) {
+        NoteImage n;
+        n.number = ours.number;
+        n.text = (text == From::theirs || (second && text == From::both)) ? theirs.text : ours.text;
+        n.appearance = ours.appearance;
+        for (size_t i = 0; i < std::size(notesimage::kParts); ++i)
+            if (parts[i] == From::theirs || (second && parts[i] == From::both))
+                n.appearance = notesimage::withPart(n.appearance, notesimage::kParts[i], theirs.appearance);
+        return n;
+    };
+    NoteMerge out{build(false), std::nullopt};
     if (conflict)
-        out.second = other;
+        out.second = build(true);
     return out;
 }
 
@@ -108,37 +154,69 @@ namespace notemerge {
 
 bool sameNotes(const NotesImage& a, const NotesImage& b)
 {
-    return a.defaultAppearance == b.defaultAppearance && a.notes.size() == b.notes.size()
-        && sortedRecords(a) == sortedRecords(b);
+    if (a.defaultAppearance != b.defaultAppearance || a.notes.size() != b.notes.size())
+        return false;
+    std::vector<const NoteImage*> sa, sb;
+    for (const NoteImage& n : a.notes)
+        sa.push_back(&n);
+    for (const NoteImage& n : b.notes)
+        sb.push_back(&n);
+    auto less = [](const NoteImage* x, const NoteImage* y) { return noteLess(*x, *y); };
+    std::sort(sa.begin(), sa.end(), less);
+    std::sort(sb.begin(), sb.end(), less);
+    for (size_t i = 0; i < sa.size(); ++i)
+        if (!(*sa[i] == *sb[i]))
+            return false;
+    return true;
 }
 
 MergeOutcome merge(const NotesImage& base, const NotesImage& ours, const NotesImage& theirs, size_t maxNotes)
 {
     MergeOutcome out;
-    const std::map<Key, int> b = byKey(base), o = byKey(ours), t = byKey(theirs);
-    std::set<Key> keys;
-    for (const auto* side : {&b, &o, &t})
-        for (const auto& [k, i] : *side)
-            keys.insert(k);
+    // Every record of the three versions by its key, so that one walk meets
+    // each key's versions together.
+    struct Entry {
+        Key key;
+        int side;   // 0 base, 1 ours, 2 theirs
+        int index;
+        bool operator<(const Entry& o) const { return key != o.key ? key < o.key : side < o.side; }
+    };
+    std::vector<Entry> entries;
+    entries.reserve(base.notes.size() + ours.notes.size() + theirs.notes.size());
+    const NotesImage* sides[] = {&base, &ours, &theirs};
+    for (int side = 0; side < 3; ++side)
+        for (const auto& [k, i] : byKey(*sides[side]))
+            entries.push_back({k, side, i});
+    std::sort(entries.begin(), entries.end());
 
     // Notes that keep their number, and second versions that need a new one.
     std::vector<MergedNote> kept, renumbered;
-    for (const Key& k : keys) {
-        const auto bi = b.find(k), oi = o.find(k), ti = t.find(k);
-        const NoteImage* bn = bi != b.end() ? &base.notes[bi->second] : nullptr;
-        const NoteImage* on = oi != o.end() ? &ours.notes[oi->second] : nullptr;
-        const NoteImage* tn = ti != t.end() ? &theirs.notes[ti->second] : nullptr;
-        const int fromOurs = on ? oi->second : -1;
+    // Whether the merge gives anything but ours' own notes.
+    bool changed = false;
+    kept.reserve(ours.notes.size() + theirs.notes.size());
+    for (size_t e = 0; e < entries.size();) {
+        const NoteImage* found[3] = {nullptr, nullptr, nullptr};
+        int oursIndex = -1;
+        const Key k = entries[e].key;
+        for (; e < entries.size() && entries[e].key == k; ++e) {
+            found[entries[e].side] = &sides[entries[e].side]->notes[size_t(entries[e].index)];
+            if (entries[e].side == 1)
+                oursIndex = entries[e].index;
+        }
+        const NoteImage *bn = found[0], *on = found[1], *tn = found[2];
+        const int fromOurs = oursIndex;
         if (!bn) {
             // New on one side or on both.
             if (on && tn && !(*on == *tn)) {
-                const bool oursFirst = on->recordBytes() < tn->recordBytes();
+                const bool oursFirst = compareRecords(*on, *tn) < 0;
                 kept.push_back({oursFirst ? *on : *tn, oursFirst ? fromOurs : -1});
                 renumbered.push_back({oursFirst ? *tn : *on, oursFirst ? -1 : fromOurs});
+                changed = true;
             } else if (on) {
                 kept.push_back({*on, fromOurs});
             } else if (tn) {
                 kept.push_back({*tn, -1});
+                changed = true;
             }
             continue;
         }
@@ -146,27 +224,41 @@ MergeOutcome merge(const NotesImage& base, const NotesImage& ours, const NotesIm
             continue;   // deleted on both sides
         if (!on) {
             // Deleted here: it stays deleted unless the other side changed it.
-            if (!(*tn == *bn))
+            if (!(*tn == *bn)) {
                 kept.push_back({*tn, -1});
+                changed = true;
+            }
             continue;
         }
         if (!tn) {
-            if (*on == *bn)
+            if (*on == *bn) {
                 out.deleted.push_back(*on);
-            else
+                changed = true;
+            } else
                 kept.push_back({*on, fromOurs});
+            continue;
+        }
+        if (*on == *tn || *tn == *bn) {
+            kept.push_back({*on, fromOurs});
+            continue;
+        }
+        if (*on == *bn) {
+            kept.push_back({*tn, fromOurs});
+            changed = true;
             continue;
         }
         NoteMerge m = mergeNote(*bn, *on, *tn);
         if (!m.second) {
-            kept.push_back({m.first, fromOurs});
+            kept.push_back({std::move(m.first), fromOurs});
+            changed = true;
             continue;
         }
         // Both versions stay: which keeps the number does not depend on
         // which side is merging.
-        const bool oursFirst = m.first.recordBytes() < m.second->recordBytes();
-        kept.push_back({oursFirst ? m.first : *m.second, oursFirst ? fromOurs : -1});
-        renumbered.push_back({oursFirst ? *m.second : m.first, oursFirst ? -1 : fromOurs});
+        const bool oursFirst = compareRecords(m.first, *m.second) < 0;
+        kept.push_back({std::move(oursFirst ? m.first : *m.second), oursFirst ? fromOurs : -1});
+        renumbered.push_back({std::move(oursFirst ? *m.second : m.first), oursFirst ? -1 : fromOurs});
+        changed = true;
     }
 
     // New numbers: the lowest free in both versions and among the merged
@@ -195,15 +287,18 @@ MergeOutcome merge(const NotesImage& base, const NotesImage& ours, const NotesIm
     // depend on the side either.
     if (kept.size() > maxNotes) {
         for (size_t i = maxNotes; i < kept.size(); ++i)
-            out.overflow.push_back(kept[i].note);
+            out.overflow.push_back(std::move(kept[i].note));
         kept.resize(maxNotes);
     }
     out.merged.defaultAppearance = mergeTemplate(base.defaultAppearance, ours.defaultAppearance,
                                                  theirs.defaultAppearance);
-    for (const MergedNote& m : kept)
-        out.merged.notes.push_back(m.note);
-    out.notes = std::move(kept);
-    out.oursUnchanged = sameNotes(out.merged, ours);
+    out.merged.notes.reserve(kept.size());
+    out.fromOurs.reserve(kept.size());
+    for (MergedNote& m : kept) {
+        out.merged.notes.push_back(std::move(m.note));
+        out.fromOurs.push_back(m.fromOurs);
+    }
+    out.oursUnchanged = !changed && out.overflow.empty() && out.merged.defaultAppearance == ours.defaultAppearance;
     return out;
 }
 

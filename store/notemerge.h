@@ -8,16 +8,12 @@
 #include <cstddef>
 #include <vector>
 
-struct MergedNote {
-    NoteImage note;
-    // The note of `ours` it continues (an index into ours.notes), or -1 for
-    // a note that only the other version has or a second version of a note.
-    int fromOurs = -1;
-};
-
 struct MergeOutcome {
     NotesImage merged;              // in canonical order: by number, then bytes
-    std::vector<MergedNote> notes;  // the same notes, with where each came from
+    // For each merged note, the note of `ours` it continues (an index into
+    // ours.notes), or -1 for a note that only the other version has or a
+    // second version of a note.
+    std::vector<int> fromOurs;
     // Numbers of notes that both sides changed in the same part and that are
     // now kept twice: the number the first version keeps and the one the
     // second was given.

@@ -97,8 +97,14 @@ int NoteStore::load(PCSZ name)
             return -1;
     }
 
-    known_ = pmfile::identify(name);
-    FILE* file = std::fopen(name, "rb");
+    // Read whole where it has a sane size, so that the bytes loaded are
+    // exactly those kept as the base of later merges.
+    std::string whole;
+    bool own = std::strcmp(name, fileName) == 0;
+    bool haveWhole = pmfile::readWhole(name, size_t(256) << 20, &whole, &known_) && !whole.empty();
+    if (!haveWhole)
+        known_ = pmfile::identify(name);
+    FILE* file = haveWhole ? fmemopen(whole.data(), whole.size(), "rb") : std::fopen(name, "rb");
     if (!file) {
         keepDamagedCopy(name, "cannot be read");
         return count;
@@ -143,8 +149,14 @@ int NoteStore::load(PCSZ name)
         keepDamagedCopy(name, "holds more than 512 notes; the first 512 were loaded");
     // What was read counts as saved: an autosave before any change would
     // only write this copy's old state over another copy's newer save.
-    if (loadProblem.empty() && std::strcmp(name, fileName) == 0)
+    if (loadProblem.empty() && own)
         digestKnown_ = fileBytes(nullptr, &lastDigest_);
+    if (loadProblem.empty() && own && haveWhole) {
+        // The bases kept by the last runs may be what a conflict file
+        // found now descends from.
+        readHistory();
+        keepBase(whole);
+    }
     return count;
 }
 
@@ -177,6 +189,10 @@ BOOL NoteStore::save(PCSZ given)
         lastSaveError = notRegular_ ? "it is not a regular file" : "the damaged file it holds could not be copied";
         return FALSE;
     }
+    // A version another program wrote since this copy last looked is
+    // merged first; one that cannot be read is kept as a copy below.
+    if (own && !merging_ && !(pmfile::identify(given) == known_))
+        takeInOtherVersion(given, false);
     std::string conflictCopy;
     bool conflictLinked = false;
     if (own && !keepOtherVersion(given, &conflictCopy, &conflictLinked))
@@ -192,8 +208,12 @@ BOOL NoteStore::save(PCSZ given)
     pmfile::FileIdentity written;
     // A hard link kept as a copy shares the file's bytes: only a rename may
     // replace them.
+    // What the file is now, so that a version swapped out by the replace
+    // that this copy never saw is kept rather than lost.
+    pmfile::FileIdentity before = own ? pmfile::identify(given) : pmfile::FileIdentity{};
+    std::string arrived;
     BOOL ok = pmfile::writeWhole(given, bytes.data(), bytes.size(), &lastSaveError, &written,
-                                 !copyIsLink_ && !conflictLinked);
+                                 !copyIsLink_ && !conflictLinked, own ? &before : nullptr, &arrived);
     if (own && written.exists)
         known_ = written;
     if (ok && own) {
@@ -208,6 +228,14 @@ BOOL NoteStore::save(PCSZ given)
                  "Another program changed the notes file (\"%s\") since Velko last read or wrote it. That version "
                  "was kept as \"%s\".",
                  fileName, conflictCopy.c_str());
+    if (ok && own)
+        keepBase(bytes);
+    // A version that arrived between the check above and the replace.
+    if (!arrived.empty() && !merging_ && !takeInOtherVersion(arrived, true))
+        errorBox("NOTES FILE CONFLICT",
+                 "Another program changed the notes file (\"%s\") while Velko saved it. That version was kept as "
+                 "\"%s\".",
+                 fileName, arrived.c_str());
     return ok;
 }
 

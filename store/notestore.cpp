@@ -28,6 +28,9 @@ NoteStore::NoteStore(PCSZ name)
     findDialog = new FindDialog(this);
     reportLoadProblem();
     reportDeletedNotesProblem();
+    // A feature beyond the original program: versions of the notes file
+    // that a sync engine brings are merged into the running notes.
+    watchForOtherVersions();
 }
 
 BOOL NoteStore::addNote(Note* note)

@@ -6,6 +6,9 @@
 #include "platform/pmtypes.h"
 #include "store/bytedigest.h"
 #include "store/deletednotes.h"
+#include "store/notesimage.h"
+
+#include <vector>
 
 #include <string>
 
@@ -14,12 +17,14 @@ class Note;
 class NoteAppearance;
 class NoteListWindow;
 class OutputDialog;
+struct MergeOutcome;
 
 constexpr int kMaxNotes = 512;
 
 class NoteStore {
 public:
     explicit NoteStore(PCSZ fileName);
+    ~NoteStore();
 
     int load(PCSZ fileName);
     // Writes the whole file through a temporary file and a rename, so that
@@ -49,6 +54,15 @@ public:
     // a match was found (and replaced, with replacing on), 0 with a beep
     // when the search ran past the last note. first starts at the first note.
     int findInNotes(int first);
+    // Merges a version of the notes file that another program wrote (the
+    // notes file itself, or a sync engine's conflict file, which is removed
+    // once the notes file holds it) into the running notes, and saves where
+    // the merge differs from that version. False when nothing was merged
+    // (the version is this copy's own, or damaged).
+    bool takeInOtherVersion(const std::string& path, bool conflictFile);
+    // Whether a file of the notes file's directory is a sync engine's
+    // conflict file for it.
+    bool isConflictName(const std::string& name) const;
 
     char fileName[260] = {};
     NoteListWindow* listWindow = nullptr;
@@ -71,6 +85,24 @@ public:
 
 private:
     void keepDamagedCopy(PCSZ name, const char* problem);
+    // Merging other versions (store/notesync.cpp).
+    static void otherVersionsArrived(void* context, const std::vector<std::string>& names);
+    void watchForOtherVersions();
+    void takeInConflictFiles();
+    bool notesFileHolds(const NotesImage& conflict, const NotesImage* base);
+    std::string basePath(int age) const;
+    void readHistory();
+    void keepBase(const std::string& bytes);
+    NotesImage chooseBase(const NotesImage& theirs, bool conflictFile) const;
+    bool runningImage(NotesImage* out, std::vector<Note*>* notes);
+    Note* noteFromImage(const NoteImage& image);
+    void applyMerge(const MergeOutcome& m, const NotesImage& ours, const std::vector<Note*>& notes);
+    void reportMerge(const MergeOutcome& m);
+    // The versions this copy read or wrote lately, oldest first; the last
+    // is the base kept on disk. A merge takes the one an arriving version
+    // shares most with as their common version.
+    std::vector<std::string> history_;
+    bool merging_ = false;
     void reportLoadProblem();
     BOOL writeNotes(FILE* file);
     bool keepOtherVersion(PCSZ name, std::string* copy, bool* linked);

@@ -178,7 +178,9 @@ TEST_F(NeverLostTest, AnotherProgramsVersionIsKeptBeforeASaveReplacesIt)
         pmauto::clearMessageBoxes();
         writeFile("velko.not", oneNoteFile("mine"));
         start();
-        const QByteArray theirs = oneNoteFile("written by another copy");
+        // A version that cannot be read is kept as it is (one that can be
+        // read is merged: test_notesync.cpp).
+        const QByteArray theirs = oneNoteFile("written by another copy").chopped(3);
         if (c.byRename) {
             writeFile("theirs.tmp", theirs);
             ASSERT_EQ(std::rename("theirs.tmp", "velko.not"), 0);
@@ -233,6 +235,9 @@ TEST_F(NeverLostTest, AnAutosaveWithoutChangesLeavesAnotherCopysSaveAlone)
     for (const bool savedFirst : {true, false}) {
         SCOPED_TRACE(savedFirst ? "after its own save" : "just after start");
         pmauto::clearMessageBoxes();
+        // No versions kept from the other case.
+        QDir(stateDir_.path()).removeRecursively();
+        QDir().mkpath(stateDir_.path());
         writeFile("velko.not", oneNoteFile("mine"));
         start();
         if (savedFirst) {
@@ -245,11 +250,13 @@ TEST_F(NeverLostTest, AnAutosaveWithoutChangesLeavesAnotherCopysSaveAlone)
         EXPECT_TRUE(matching("velko.not.conflict-").isEmpty());
         EXPECT_TRUE(boxTitles().empty()) << boxesSeen();
 
-        // A change of this copy's is saved, and theirs kept beside it.
+        // A change of this copy's is saved, merged with theirs.
         store()->newNote();
         store()->autosave();
-        EXPECT_EQ(matching("velko.not.conflict-").size(), 1);
-        EXPECT_NE(readFile("velko.not"), theirs);
+        EXPECT_TRUE(matching("velko.not.conflict-").isEmpty());
+        EXPECT_TRUE(readFile("velko.not").contains("saved by a second copy"));
+        EXPECT_EQ(store()->count, 2);
+        EXPECT_TRUE(boxTitles().empty()) << boxesSeen();
         shutdown();
         emptyDir();
     }

@@ -115,10 +115,10 @@ TEST_F(SaveCheckTest, ARewriteInPlaceOfTheSameSizeWithinTheSameSecondIsSeen)
 
     store()->newNote();
     ASSERT_TRUE(store()->save(nullptr)) << store()->lastSaveError;
-    const QStringList copies = matching("velko.not.conflict-");
-    ASSERT_EQ(copies.size(), 1) << "their version was not kept";
-    EXPECT_EQ(readFile(copies[0].toStdString()), theirs);
-    EXPECT_EQ(boxTitles(), std::vector<std::string>{"NOTES FILE CONFLICT"});
+    // Seen, and merged: their text and this copy's new note.
+    EXPECT_TRUE(readFile("velko.not").contains("them, 2")) << "their version was not seen";
+    EXPECT_EQ(store()->count, 2);
+    EXPECT_TRUE(boxTitles().empty());
 }
 
 // The real program, run under strace: every safe save flushes its

@@ -27,8 +27,20 @@ public:
         settle_.setInterval(int(settleMs));
         connect(&notifier_, &QSocketNotifier::activated, this, &DirectoryWatch::readEvents);
         connect(&settle_, &QTimer::timeout, this, &DirectoryWatch::report);
+        all().insert(this);
     }
-    ~DirectoryWatch() override { ::close(fd_); }
+    ~DirectoryWatch() override
+    {
+        ::close(fd_);
+        all().erase(this);
+    }
+    void* context() const { return context_; }
+    // The watches alive, so that one can be ended by its context.
+    static std::set<DirectoryWatch*>& all()
+    {
+        static std::set<DirectoryWatch*> watches;
+        return watches;
+    }
 
 private:
     void readEvents()
@@ -83,6 +95,14 @@ bool watchDirectory(const std::string& directory, WatchCallback changed, void* c
     }
     new DirectoryWatch(fd, changed, context, settleMs);
     return true;
+}
+
+void unwatchDirectory(void* context)
+{
+    std::set<DirectoryWatch*> watches = DirectoryWatch::all();
+    for (DirectoryWatch* w : watches)
+        if (w->context() == context)
+            delete w;
 }
 
 }  // namespace pmfile

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,8 +246,30 @@ std::string whyNotWritable(const std::string& name)
     return std::strerror(errno);
 }
 
+void (*beforeReplace)(const std::string& target) = nullptr;
+
+namespace {
+
+// Puts temp in target's place: by an exchange, so that the file swapped out
+// can be looked at, where the file system allows it; else by a rename.
+// *exchanged tells which.
+bool replaceFile(const std::string& temp, const std::string& target, bool* exchanged)
+{
+    *exchanged = false;
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+        *exchanged = true;
+        return true;
+    }
+    // ENOENT: no file to exchange with; EINVAL, ENOSYS: not supported here.
+    if (errno != ENOENT && errno != EINVAL && errno != ENOSYS)
+        return false;
+    return rename(temp.c_str(), target.c_str()) == 0;
+}
+
+}  // namespace
+
 bool writeWhole(const std::string& name, const char* data, size_t size, std::string* error, FileIdentity* written,
-                bool allowInPlace)
+                bool allowInPlace, const FileIdentity* expected, std::string* arrived)
 {
     std::string target = resolve(name);
     // A file the user made read-only stays as it is, and only a regular file
@@ -285,9 +309,26 @@ bool writeWhole(const std::string& name, const char* data, size_t size, std::str
         ok = false;
         e = errno;
     }
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+    if (ok && beforeReplace)
+        beforeReplace(target);
+    bool exchanged = false;
+    if (ok && !replaceFile(temp, target, &exchanged)) {
         ok = false;
         e = errno;
+    }
+    if (ok && exchanged) {
+        // The temporary name holds the file that was in place: a version
+        // that came after the caller's last look is kept, never lost.
+        struct stat out;
+        bool foreign = expected && lstat(temp.c_str(), &out) == 0 && S_ISREG(out.st_mode)
+                    && !(identityOf(out) == *expected);
+        std::string keep = foreign ? freshName(name, "conflict") : "";
+        if (!keep.empty() && rename(temp.c_str(), keep.c_str()) == 0) {
+            if (arrived)
+                *arrived = keep;
+        } else {
+            unlink(temp.c_str());
+        }
     }
     if (!ok) {
         unlink(temp.c_str());
@@ -297,6 +338,54 @@ bool writeWhole(const std::string& name, const char* data, size_t size, std::str
     }
     syncDirectory(dir);
     return true;
+}
+
+bool writeCache(const std::string& path, const char* data, size_t size)
+{
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, data, size, 0);
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        unlink(temp.c_str());
+    return ok;
+}
+
+bool readWhole(const std::string& path, size_t maxSize, std::string* out, FileIdentity* identity)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 || size_t(st.st_size) > maxSize) {
+        close(fd);
+        return false;
+    }
+    bool ok = true;
+    try {
+        out->assign(size_t(st.st_size), '\0');
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    for (size_t at = 0; ok && at < out->size();) {
+        ssize_t n = pread(fd, out->data() + at, out->size() - at, off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            ok = false;
+        else
+            at += size_t(n);
+    }
+    // A file that grew or changed while it was read is read again later.
+    struct stat after;
+    ok = ok && fstat(fd, &after) == 0 && identityOf(after) == identityOf(st);
+    close(fd);
+    if (ok && identity)
+        *identity = identityOf(st);
+    return ok;
 }
 
 void removeStaleTemporaries(const std::string& dir)
