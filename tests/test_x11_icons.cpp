@@ -233,6 +233,10 @@ TEST_P(X11Icons, ANewUsersAutoHiddenNoteCanBeClickedBack)
         key("h");
         key("Return");
         ASSERT_TRUE(waitForMenus(0));
+        // The program still holds the activation it gave the new note for a
+        // moment (a manager's hand-over in that time is undone): the click
+        // comes once that has passed, as a user's would.
+        EXPECT_TRUE(holdsFor([&] { return isActive(note); }, 1600));
         click(main, 50, 60);   // the auto-hiding note goes to its icon
         QString ic = newWindow(known, true);
         ASSERT_FALSE(ic.isEmpty()) << "no icon";

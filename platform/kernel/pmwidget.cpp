@@ -95,14 +95,6 @@ void PmWidget::showEvent(QShowEvent* e)
         shownPassively_ = true;
 }
 
-namespace {
-
-// How long a click that a window manager announced by focusing its window
-// may take to arrive.
-constexpr int kClickGraceMs = 150;
-
-}  // namespace
-
 void PmWidget::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
@@ -127,19 +119,10 @@ void PmWidget::changeEvent(QEvent* e)
             rec->activationRequested = false;
         if (pending && pending != this) {
             // The window manager handed the focus on while the platform
-            // activates another window: ask for that one again, unless the
-            // user clicked this one. Managers that focus on click do so
-            // before the click itself reaches the program, so the decision
-            // waits for it a moment (the input watch settles it).
-            qCDebug(pmtrace::activation, "%u activated while %u is asked for", unsigned(hwnd),
+            // activates another window: ask for that one again.
+            qCDebug(pmtrace::activation, "%u activated while %u is asked for: asking again", unsigned(hwnd),
                     unsigned(pmcore::hwndOfWidget(pending)));
-            QTimer::singleShot(kClickGraceMs, this, [this, asked = QPointer<QWidget>(pending)] {
-                if (asked && pmcore::pendingActivation() == asked && isActiveWindow()) {
-                    qCDebug(pmtrace::activation, "no click came: asking for %u again",
-                            unsigned(pmcore::hwndOfWidget(asked)));
-                    asked->activateWindow();
-                }
-            });
+            pending->activateWindow();
             return;
         }
         if (isVisible() && (requested || !shownPassively_ || pmx11::windowManagerActivates()))
