@@ -105,6 +105,13 @@ Note* NoteStore::noteFromRecord(const std::string& kept)
         record[0] = static_cast<char>(number & 0xFF);
         record[1] = static_cast<char>(number >> 8);
     }
+    return noteFromBytes(record);
+}
+
+// A note read from one record's bytes, as a load reads it from the file;
+// null when the record does not load.
+Note* NoteStore::noteFromBytes(std::string& record)
+{
     FILE* stream = fmemopen(record.data(), record.size(), "rb");
     if (!stream)
         return nullptr;

@@ -113,6 +113,7 @@ private:
     bool keepDeletedNotes(bool dropRestored);
     void reportDeletedNotesProblem();
     Note* noteFromRecord(const std::string& record);
+    Note* noteFromBytes(std::string& record);
     bool numberInUse(USHORT number) const;
     // Empties the note's slot, destroys it and removes its entry.
     void dropNote(Note* note);

@@ -234,16 +234,7 @@ bool NoteStore::runningImage(NotesImage* out, std::vector<Note*>* notes)
 Note* NoteStore::noteFromImage(const NoteImage& image)
 {
     std::string record = image.recordBytes();
-    FILE* stream = fmemopen(record.data(), record.size(), "rb");
-    if (!stream)
-        return nullptr;
-    auto* note = new Note(this, stream, nullptr, 0);
-    std::fclose(stream);
-    if (!note->loadedOk) {
-        delete note;
-        return nullptr;
-    }
-    return note;
+    return noteFromBytes(record);
 }
 
 void NoteStore::applyMerge(const MergeOutcome& m, const NotesImage& ours, const std::vector<Note*>& notes)

@@ -95,9 +95,10 @@ void setStateProperty(xcb_connection_t* c, xcb_window_t win, bool skip, bool nev
 }
 
 // A mapped window's state belongs to the window manager: ask it (EWMH).
-void requestState(xcb_connection_t* c, xcb_window_t win, bool skip)
+// A client message about win to the window manager, through the root
+// window, as EWMH asks requests to be sent.
+void sendToManager(xcb_connection_t* c, xcb_window_t win, xcb_atom_t type, const uint32_t (&data)[5])
 {
-    Atoms a = atoms(c);
     xcb_get_geometry_cookie_t cookie = xcb_get_geometry(c, win);
     std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geo(xcb_get_geometry_reply(c, cookie, nullptr),
                                                                         &std::free);
@@ -108,14 +109,18 @@ void requestState(xcb_connection_t* c, xcb_window_t win, bool skip)
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;
     ev.window = win;
-    ev.type = a.state;
-    ev.data.data32[0] = skip ? 1 : 0;    // _NET_WM_STATE_ADD / _NET_WM_STATE_REMOVE
-    ev.data.data32[1] = a.skipTaskbar;
-    ev.data.data32[2] = a.skipPager;
-    ev.data.data32[3] = 1;               // from a normal application
+    ev.type = type;
+    std::memcpy(ev.data.data32, data, sizeof(data));
     xcb_send_event(c, 0, geo->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
     xcb_flush(c);
+}
+
+void requestState(xcb_connection_t* c, xcb_window_t win, bool skip)
+{
+    Atoms a = atoms(c);
+    // _NET_WM_STATE_ADD / _NET_WM_STATE_REMOVE, from a normal application.
+    sendToManager(c, win, a.state, {skip ? 1u : 0u, a.skipTaskbar, a.skipPager, 1, 0});
 }
 
 #endif
@@ -182,24 +187,8 @@ void cancelSystemMove(QWidget* window)
     xcb_connection_t* c = window ? connection() : nullptr;
     if (!c)
         return;
-    auto win = static_cast<xcb_window_t>(window->winId());
-    xcb_get_geometry_cookie_t cookie = xcb_get_geometry(c, win);
-    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geo(xcb_get_geometry_reply(c, cookie, nullptr),
-                                                                        &std::free);
-    if (!geo)
-        return;
-    xcb_client_message_event_t ev;
-    std::memset(&ev, 0, sizeof(ev));
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = win;
-    ev.type = atom(c, "_NET_WM_MOVERESIZE");
-    ev.data.data32[2] = 11;   // _NET_WM_MOVERESIZE_CANCEL
-    ev.data.data32[3] = 1;    // the left button
-    ev.data.data32[4] = 1;    // from a normal application
-    xcb_send_event(c, 0, geo->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    // _NET_WM_MOVERESIZE_CANCEL (11) of the left button, from a normal application.
+    sendToManager(c, static_cast<xcb_window_t>(window->winId()), atom(c, "_NET_WM_MOVERESIZE"), {0, 0, 11, 1, 1});
 #else
     (void)window;
 #endif
