@@ -54,8 +54,12 @@ void X11Test::startVelko(const QStringList& frames)
             && (stacking().contains(window)
                 || run("xprop", {"-root", "_NET_CLIENT_LIST"}).contains(QString::number(window.toULongLong(), 16)));
     };
-    ASSERT_TRUE(waitFor([&] { return managed(frame("^Velko$")); }))
-        << "no main window: " << velko_->readAllStandardError().toStdString();
+    // Longer than a later start waits for an answer, so that a start that
+    // handed over or gave up says so here.
+    ASSERT_TRUE(waitFor([&] { return managed(frame("^Velko$")) || velko_->state() != QProcess::Running; }, 20000)
+                && velko_->state() == QProcess::Running)
+        << "no main window (" << (velko_->state() == QProcess::Running ? "running" : "ended") << ", status "
+        << velko_->exitCode() << "): " << velko_->readAllStandardError().toStdString();
     for (const QString& f : frames)
         ASSERT_TRUE(waitFor([&] { return managed(frame(f)) || managed(icon(f)); })) << f.toStdString();
     // The window manager has placed and stacked what it was given.

@@ -60,6 +60,12 @@ QString XSession::start(const Options& options)
     env_.insert("DISPLAY", display_);
     env_.remove("QT_QPA_PLATFORM");
     env_.remove("WAYLAND_DISPLAY");
+    // A runtime directory of the session's own, as a login gives: what
+    // programs keep there (the one-copy lock and channel, the buses'
+    // sockets) is then never shared with a test running beside this one.
+    runtime_ = std::make_unique<QTemporaryDir>();
+    if (runtime_->isValid())
+        env_.insert("XDG_RUNTIME_DIR", runtime_->path());
     // A session bus of the session's own, as a desktop has (xfwm4 will not
     // start without one), that ends with it: left without one, libdbus would
     // start a bus for every program on the display that outlives the test.
@@ -84,6 +90,7 @@ QString XSession::startBus()
     if (QStandardPaths::findExecutable("dbus-daemon").isEmpty())
         return none;
     bus_ = std::make_unique<QProcess>();
+    bus_->setProcessEnvironment(env_);
     bus_->start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"});
     QByteArray address;
     QDeadlineTimer deadline(5000);

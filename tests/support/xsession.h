@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -53,6 +54,7 @@ private:
     QString display_;
     QProcessEnvironment env_;
     std::unique_ptr<QProcess> xvfb_, wm_, bus_;
+    std::unique_ptr<QTemporaryDir> runtime_;   // the session's $XDG_RUNTIME_DIR
 };
 
 // The half of a test that runs this test program again inside an X server
