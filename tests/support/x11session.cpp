@@ -59,11 +59,21 @@ void X11Test::startVelko(const QStringList& frames)
     ASSERT_TRUE(waitFor([&] { return managed(frame("^Velko$")) || velko_->state() != QProcess::Running; }, 20000)
                 && velko_->state() == QProcess::Running)
         << "no main window (" << (velko_->state() == QProcess::Running ? "running" : "ended") << ", status "
-        << velko_->exitCode() << "): " << velko_->readAllStandardError().toStdString();
+        << velko_->exitCode() << "): " << velko_->readAllStandardError().toStdString() << "\n"
+        << whatTheServerHas().toStdString();
     for (const QString& f : frames)
         ASSERT_TRUE(waitFor([&] { return managed(frame(f)) || managed(icon(f)); })) << f.toStdString();
     // The window manager has placed and stacked what it was given.
     ASSERT_TRUE(waitForSettled()) << "the windows never held still";
+}
+
+QString X11Test::whatTheServerHas() const
+{
+    QString seen = run("xprop", {"-root", "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW"}) + "\n"
+        + run("xwininfo", {"-root", "-tree"}) + "\n";
+    if (velko_ && velko_->state() == QProcess::Running && !QStandardPaths::findExecutable("gdb").isEmpty())
+        seen += run("gdb", {"-p", QString::number(velko_->processId()), "-batch", "-ex", "thread apply all bt"});
+    return seen;
 }
 
 bool X11Test::waitForSettled(int quietMs, int ms) const

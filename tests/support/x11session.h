@@ -59,6 +59,9 @@ protected:
     // across polls for quietMs. Before checking that a state stays, and
     // before input that needs the windows where the manager puts them.
     bool waitForSettled(int quietMs = 300, int ms = 10000) const;
+    // The server's windows (and the program's threads, where gdb is
+    // installed), for the message of a start that failed.
+    QString whatTheServerHas() const;
 
     // Mapped top-level windows whose title matches the regular expression.
     QStringList visibleWindows(const QString& name) const;
