@@ -13,7 +13,7 @@ VELKO_PACKAGES=(
   at-spi2-core python3-pyatspi dbus strace python3
   cups-daemon cups-client
   desktop-file-utils scrot
-  syncthing curl
+  syncthing curl gdb
 )
 
 velko_install_missing() {
