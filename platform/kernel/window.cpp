@@ -507,7 +507,10 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text)
     rec->text = text ? text : "";
     if (rec->control)
         rec->control->textSet(*rec);
-    if (QWidget* w = rec->widget.data())
+    // A frame's hook gives its window the task bar's title: setting the text
+    // first would write the window's title to the server twice.
+    const bool frameTitles = pmcore::frameHooks().textChanged && pmcore::isFrame(*rec);
+    if (QWidget* w = rec->widget.data(); w && !frameTitles)
         w->setWindowTitle(QString::fromUtf8(rec->text.c_str()));
     if (pmcore::frameHooks().textChanged)
         pmcore::frameHooks().textChanged(*rec);
