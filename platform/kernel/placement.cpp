@@ -334,7 +334,25 @@ PmRect shownForChosen(const PmRect& r)
     return r;
 }
 
-void readBackNow(WindowRecord& rec) { readBack(rec.hwnd); }
+void readBackNow(WindowRecord& rec)
+{
+    // A save asks for every window's place in turn: the first question reads
+    // every shown top-level window in one exchange, and until the program
+    // next returns to its event loop (where a move could be reported) the
+    // places read stand.
+    static bool fresh = false;
+    if (fresh || !qApp)
+        return;
+    std::vector<HWND> tops;
+    for (HWND h : desktop().children)
+        if (readable(find(h)))
+            tops.push_back(h);
+    if (std::find(tops.begin(), tops.end(), rec.hwnd) == tops.end())
+        return;
+    fresh = true;
+    QTimer::singleShot(0, qApp, [] { fresh = false; });
+    readBackAll(tops);
+}
 
 bool positionsKnown() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
