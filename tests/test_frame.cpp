@@ -8,6 +8,7 @@
 #include "platform/pm.h"
 #include "platform/frame/sysmenubutton.h"
 #include "platform/kernel/wincore.h"
+#include "platform/kernel/geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPalette>
 
+#include <array>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -160,6 +163,78 @@ protected:
     std::map<HWND, HWND> clients;
     std::map<HWND, std::array<HWND, 3>> ctl;
 };
+
+// The controls' widgets wait until they show in a shown frame: a frame never
+// shown, or shown with its title row detached, has none; once made, each
+// widget shows what its record already holds.
+TEST_F(FrameTest, FrameControlsHaveWidgetsOnlyOnceTheyShowInAShownFrame)
+{
+    for (bool detachFirst : {false, true}) {
+        SCOPED_TRACE(detachFirst ? "title row detached before the frame shows" : "frame shown with its title row");
+        HWND frame = makeFrame(noteFlags, 0, "Lazy");
+        rememberControls(frame);
+        const std::array<HWND, 3> controls = ctl[frame];
+        const ULONG red = 0xFF0000;
+        WinSetPresParam(controls[1], PP_FOREGROUNDCOLOR, sizeof(red), const_cast<ULONG*>(&red));
+        WinSetWindowPos(frame, NULLHANDLE, 100, 50, 300, 200, SWP_SIZE | SWP_MOVE);
+        for (HWND c : controls)
+            EXPECT_EQ(pmcore::widgetOf(c), nullptr);
+
+        if (detachFirst) {
+            setTitleBarHidden(frame, true);
+            WinShowWindow(frame, TRUE);
+            ASSERT_TRUE(pmcore::widgetOf(frame)->isVisible());
+            for (HWND c : controls)
+                EXPECT_EQ(pmcore::widgetOf(c), nullptr);
+            setTitleBarHidden(frame, false);
+        } else {
+            WinShowWindow(frame, TRUE);
+        }
+
+        for (HWND c : controls) {
+            QWidget* w = pmcore::widgetOf(c);
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->parentWidget(), pmcore::widgetOf(frame));
+            EXPECT_EQ(w->geometry(), pmcore::qtRectOf(*pmcore::find(c)));
+            EXPECT_GT(w->width(), 0);
+        }
+        EXPECT_EQ(pmcore::widgetOf(controls[1])->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+        // Each button is where the frame's hit testing finds it.
+        QWidget* fw = pmcore::widgetOf(frame);
+        for (HWND c : controls) {
+            QWidget* w = pmcore::widgetOf(c);
+            EXPECT_EQ(fw->childAt(w->geometry().center()), w);
+        }
+        WinDestroyWindow(frame);
+    }
+}
+
+// In a frame already on the screen, a control gets its widget as it is
+// attached shown, or as it is shown attached.
+TEST_F(FrameTest, AControlAttachedOrShownInAShownFrameGetsItsWidgetAtOnce)
+{
+    HWND frame = makeFrame(noteFlags, 0, "Lazy");
+    rememberControls(frame);
+    HWND sysMenu = ctl[frame][0], titleBar = ctl[frame][1];
+    WinSetWindowPos(frame, NULLHANDLE, 100, 50, 300, 200, SWP_SIZE | SWP_MOVE);
+    for (HWND c : ctl[frame])
+        WinSetParent(c, HWND_OBJECT, FALSE);
+    WinShowWindow(frame, TRUE);
+    ASSERT_EQ(pmcore::widgetOf(sysMenu), nullptr);
+
+    WinSetParent(sysMenu, frame, TRUE);
+    ASSERT_NE(pmcore::widgetOf(sysMenu), nullptr);
+    EXPECT_TRUE(pmcore::widgetOf(sysMenu)->isVisible());
+
+    WinShowWindow(titleBar, FALSE);
+    WinSetParent(titleBar, frame, TRUE);
+    EXPECT_EQ(pmcore::widgetOf(titleBar), nullptr);
+    WinShowWindow(titleBar, TRUE);
+    ASSERT_NE(pmcore::widgetOf(titleBar), nullptr);
+    EXPECT_TRUE(pmcore::widgetOf(titleBar)->isVisible());
+    WinDestroyWindow(frame);
+}
 
 TEST_F(FrameTest, AFreshFrameHasItsControlsButNoLayoutYet)
 {

@@ -189,6 +189,10 @@ bool syncFrameVisibility(WindowRecord& rec)
     FrameState* st = stateOf(rec);
     if (QWidget* w = rec.widget.data()) {
         bool showFrame = visible && !rec.minimized;
+        // The controls' widgets are made as the frame first shows with them,
+        // before it maps, so they map with it.
+        if (showFrame)
+            pmcore::ensureChildWidgets(rec);
         if (!w->isWindow()) {
             w->setVisible(showFrame);
         } else if (showFrame && !w->isVisible()) {

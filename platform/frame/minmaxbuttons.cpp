@@ -50,7 +50,7 @@ PCSZ MinMaxButtons::className() { return "#frame.minmax"; }
 void MinMaxButtons::registerClass()
 {
     pmcore::registerSystemClass(className(), minMaxProc, 0,
-                                [](WindowRecord& rec, QWidget* parent) { return new MinMaxButtons(rec.hwnd, parent); });
+                                [](WindowRecord& rec, QWidget* parent) { return new MinMaxButtons(rec.hwnd, parent); }, true);
 }
 
 int MinMaxButtons::buttonCount(HWND hwnd)

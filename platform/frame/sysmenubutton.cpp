@@ -28,7 +28,7 @@ PCSZ SysMenuButton::className() { return "#frame.sysmenu"; }
 void SysMenuButton::registerClass()
 {
     pmcore::registerSystemClass(className(), sysMenuProc, 0,
-                                [](WindowRecord& rec, QWidget* parent) { return new SysMenuButton(rec.hwnd, parent); });
+                                [](WindowRecord& rec, QWidget* parent) { return new SysMenuButton(rec.hwnd, parent); }, true);
 }
 
 QMenu* SysMenuButton::buildMenu(HWND frame, QWidget* parent)

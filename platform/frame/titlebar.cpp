@@ -61,7 +61,7 @@ TitleBar::TitleBar(HWND hwnd, QWidget* parent)
 void TitleBar::registerClass()
 {
     pmcore::registerSystemClass(WC_TITLEBAR, titleBarProc, 0,
-                                [](WindowRecord& rec, QWidget* parent) { return new TitleBar(rec.hwnd, parent); });
+                                [](WindowRecord& rec, QWidget* parent) { return new TitleBar(rec.hwnd, parent); }, true);
 }
 
 HWND TitleBar::frame() const

@@ -70,9 +70,14 @@ void syncVisibility(WindowRecord& rec)
     if (frameHooks().syncVisibility && frameHooks().syncVisibility(rec))
         return;
     QWidget* w = rec.widget.data();
-    if (!w)
-        return;
     bool show = (rec.style & WS_VISIBLE) && rec.parent != HWND_OBJECT;
+    if (!w) {
+        // A lazy child shown in a parent that shows: its mirror now.
+        if (show && rec.cls && rec.cls->lazyWidget)
+            if (QWidget* pw = widgetOf(rec.parent); pw && pw->isVisible())
+                ensureWidget(rec);
+        return;
+    }
     if (w->isVisibleTo(w->parentWidget()) != show || (w->isWindow() && w->isVisible() != show))
         w->setVisible(show);
 }

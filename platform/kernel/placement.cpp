@@ -10,9 +10,11 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -49,6 +51,65 @@ void setShown(WindowRecord& rec, const PmRect& shown)
 }
 
 void readBack(HWND hwnd);
+void readBackAll(const std::vector<HWND>& windows);
+
+// The windows waiting to be read back at one of the delays. They are read
+// together, one exchange with the server for all (a start-up that places
+// hundreds of windows would otherwise wake the server and the program
+// three times per window). Each is read no sooner than its delay after its
+// last request; the first waiting is read within twice its delay.
+struct ReadBackBatch {
+    int ms = 0;
+    std::vector<std::pair<HWND, QDeadlineTimer>> due;
+    QPointer<QTimer> timer;
+
+    void add(HWND hwnd)
+    {
+        QDeadlineTimer when(ms);
+        auto it = std::find_if(due.begin(), due.end(), [hwnd](const auto& d) { return d.first == hwnd; });
+        if (it != due.end())
+            it->second = when;
+        else
+            due.emplace_back(hwnd, when);
+        schedule();
+    }
+
+    void schedule()
+    {
+        if (due.empty() || !qApp)
+            return;
+        if (!timer) {
+            timer = new QTimer(qApp);
+            timer->setSingleShot(true);
+            timer->setTimerType(Qt::PreciseTimer);
+            QObject::connect(timer, &QTimer::timeout, timer, [this] { fire(); });
+        }
+        qint64 first = due.front().second.remainingTime(), last = first;
+        for (const auto& d : due) {
+            first = std::min(first, d.second.remainingTime());
+            last = std::max(last, d.second.remainingTime());
+        }
+        timer->start(static_cast<int>(std::min(last, first + ms)));
+    }
+
+    void fire()
+    {
+        std::vector<HWND> now;
+        auto notDue = std::stable_partition(due.begin(), due.end(), [](const auto& d) { return !d.second.hasExpired(); });
+        for (auto it = notDue; it != due.end(); ++it)
+            now.push_back(it->first);
+        due.erase(notDue, due.end());
+        schedule();
+        readBackAll(now);
+    }
+};
+
+ReadBackBatch& batch(size_t i)
+{
+    static ReadBackBatch batches[std::size(readBackMs)];
+    batches[i].ms = readBackMs[i];
+    return batches[i];
+}
 
 // The window manager may place the window otherwise than asked, now or
 // when it maps it: its reports count as its own for a moment, and the
@@ -58,8 +119,8 @@ void expectPlacement(WindowRecord& rec)
     if (!isDesktopLike(rec.parent) || !rec.widget)
         return;
     rec.placing = QDeadlineTimer(placementMs);
-    for (int ms : readBackMs)
-        QTimer::singleShot(ms, rec.widget.data(), [h = rec.hwnd] { readBack(h); });
+    for (size_t i = 0; i < std::size(readBackMs); ++i)
+        batch(i).add(rec.hwnd);
 }
 
 bool managerPlacing(const WindowRecord& rec) { return !rec.placing.hasExpired(); }
@@ -150,12 +211,13 @@ void refitAll()
     }
 }
 
-void recordGeometry(WindowRecord& rec, const QRect& reported, bool settleLater)
+// fromServer: the rectangle was just read from the server, not reported by Qt.
+void recordGeometry(WindowRecord& rec, const QRect& reported, bool settleLater, bool fromServer = false)
 {
     if (syncing() || rec.minimized)
         return;
     QRect r = reported;
-    if (auto real = pmnative::topLeft(rec.widget.data())) {
+    if (auto real = fromServer ? std::nullopt : pmnative::topLeft(rec.widget.data())) {
         r.moveTopLeft(*real);
         // A window manager that reparents or restores a window may report a
         // position on its way and then leave Qt nothing more to report: the
@@ -198,13 +260,34 @@ void recordGeometry(WindowRecord& rec, const QRect& reported, bool settleLater)
     reportedWindow = outer;
 }
 
+bool readable(const WindowRecord* rec)
+{
+    return rec && !syncing() && !rec->minimized && rec->widget && rec->widget->isVisible();
+}
+
 void readBack(HWND hwnd)
 {
     WindowRecord* rec = find(hwnd);
-    if (!rec || syncing() || rec->minimized || !rec->widget || !rec->widget->isVisible())
+    if (!readable(rec))
         return;
     if (auto real = pmnative::rect(rec->widget.data()))
-        recordGeometry(*rec, *real, false);
+        recordGeometry(*rec, *real, false, true);
+}
+
+void readBackAll(const std::vector<HWND>& windows)
+{
+    std::vector<HWND> asked;
+    std::vector<QWidget*> widgets;
+    for (HWND h : windows)
+        if (WindowRecord* rec = find(h); readable(rec)) {
+            asked.push_back(h);
+            widgets.push_back(rec->widget.data());
+        }
+    const std::vector<std::optional<QRect>> real = pmnative::rects(widgets);
+    // Each record may have changed (or gone) with the one before it.
+    for (size_t i = 0; i < asked.size(); ++i)
+        if (WindowRecord* rec = find(asked[i]); real[i] && readable(rec) && rec->widget == widgets[i])
+            recordGeometry(*rec, *real[i], false, true);
 }
 
 }  // namespace
@@ -251,7 +334,25 @@ PmRect shownForChosen(const PmRect& r)
     return r;
 }
 
-void readBackNow(WindowRecord& rec) { readBack(rec.hwnd); }
+void readBackNow(WindowRecord& rec)
+{
+    // A save asks for every window's place in turn: the first question reads
+    // every shown top-level window in one exchange, and until the program
+    // next returns to its event loop (where a move could be reported) the
+    // places read stand.
+    static bool fresh = false;
+    if (fresh || !qApp)
+        return;
+    std::vector<HWND> tops;
+    for (HWND h : desktop().children)
+        if (readable(find(h)))
+            tops.push_back(h);
+    if (std::find(tops.begin(), tops.end(), rec.hwnd) == tops.end())
+        return;
+    fresh = true;
+    QTimer::singleShot(0, qApp, [] { fresh = false; });
+    readBackAll(tops);
+}
 
 bool positionsKnown() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 

@@ -99,6 +99,18 @@ ULONG WinQueryPresParam(HWND hwnd, ULONG id1, ULONG id2, PULONG pulId, ULONG cbB
     return 0;
 }
 
+namespace pmcore {
+
+void applyPresParams(WindowRecord& rec)
+{
+    if (rec.presParams.empty())
+        return;
+    const bool colours = rec.presParams.count(PP_BACKGROUNDCOLOR) || rec.presParams.count(PP_FOREGROUNDCOLOR);
+    apply(rec, colours, true);
+}
+
+}  // namespace pmcore
+
 BOOL WinRemovePresParam(HWND hwnd, ULONG id)
 {
     WindowRecord* rec = pmcore::find(hwnd);

@@ -27,6 +27,10 @@ struct WindowClass {
     ULONG style = 0;
     ULONG cbWindowData = 0;
     WidgetFactory makeWidget;       // empty: a plain PmWidget
+    // A child's mirror is made only once the window shows inside a shown
+    // parent (ensureWidget): a frame control that stays detached, or whose
+    // frame is never shown, costs no widget.
+    bool lazyWidget = false;
 };
 
 // Private state of a control, kept behind its handle.
@@ -94,12 +98,21 @@ WindowRecord& desktop();
 bool isDesktopLike(HWND hwnd);          // the desktop or the object window
 
 const WindowClass* findClass(const std::string& name);
-void registerSystemClass(PCSZ name, PFNWP proc, ULONG cbWindowData, WidgetFactory factory);
+void registerSystemClass(PCSZ name, PFNWP proc, ULONG cbWindowData, WidgetFactory factory,
+                         bool lazyWidget = false);
 void ensureSystemClasses();
 
 QWidget* widgetOf(HWND hwnd);
 HWND hwndOfWidget(const QWidget* w);    // the window a widget mirrors, or its nearest ancestor's
 void attachWidget(WindowRecord& rec, QWidget* w);
+// Makes the mirror a lazy class's child window waits for, with everything
+// the record holds (text, presentation parameters, enabled, place, shown);
+// returns the widget, or null where the parent has none.
+QWidget* ensureWidget(WindowRecord& rec);
+// Makes the mirrors of rec's lazy children that are shown.
+void ensureChildWidgets(WindowRecord& rec);
+// Mirrors the presentation parameters to a widget made after they were set.
+void applyPresParams(WindowRecord& rec);
 
 // Positions, sizes and the PM/Qt coordinate conversions: kernel/geometry.h.
 

@@ -110,13 +110,14 @@ const WindowClass* findClass(const std::string& name)
     return it == classes().end() ? nullptr : it->second.get();
 }
 
-void registerSystemClass(PCSZ name, PFNWP proc, ULONG cbWindowData, WidgetFactory factory)
+void registerSystemClass(PCSZ name, PFNWP proc, ULONG cbWindowData, WidgetFactory factory, bool lazyWidget)
 {
     auto cls = std::make_unique<WindowClass>();
     cls->name = name;
     cls->proc = proc;
     cls->cbWindowData = cbWindowData;
     cls->makeWidget = std::move(factory);
+    cls->lazyWidget = lazyWidget;
     classes()[name] = std::move(cls);
 }
 
@@ -147,6 +148,46 @@ void attachWidget(WindowRecord& rec, QWidget* w)
         mirrors()[w] = rec.hwnd;
         pmdrop::acceptDrops(w);   // palette colours and fonts
     }
+}
+
+QWidget* ensureWidget(WindowRecord& rec)
+{
+    if (rec.widget || rec.destroyed || !rec.cls || !rec.cls->makeWidget)
+        return rec.widget.data();
+    QWidget* pw = parentWidgetFor(rec.parent);
+    if (!pw)
+        return nullptr;
+    QWidget* w = rec.cls->makeWidget(rec, pw);
+    attachWidget(rec, w);
+    if (!w)
+        return nullptr;
+    // Shown below only as the record says, not with its parent.
+    w->hide();
+    if (rec.style & WS_DISABLED)
+        w->setEnabled(false);
+    if (!rec.text.empty())
+        w->setWindowTitle(QString::fromUtf8(rec.text.c_str()));
+    applyPresParams(rec);
+    // Siblings keep the record's z-order: this one goes under those above it.
+    if (WindowRecord* p = find(rec.parent)) {
+        auto at = std::find(p->children.begin(), p->children.end(), rec.hwnd);
+        for (auto it = p->children.begin(); it != at; ++it)
+            if (QWidget* above = widgetOf(*it); above && above->parentWidget() == pw) {
+                w->stackUnder(above);
+                break;
+            }
+    }
+    syncGeometry(rec);
+    syncVisibility(rec);
+    return w;
+}
+
+void ensureChildWidgets(WindowRecord& rec)
+{
+    for (HWND c : std::vector<HWND>(rec.children))
+        if (WindowRecord* child = find(c); child && !child->widget && child->cls && child->cls->lazyWidget
+            && (child->style & WS_VISIBLE))
+            ensureWidget(*child);
 }
 
 }  // namespace pmcore
@@ -186,7 +227,9 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
     linkToParent(rec, parent, insertBehind);
 
     QWidget* pw = parentWidgetFor(parent);
-    QWidget* w = cls->makeWidget ? cls->makeWidget(rec, pw) : new PmWidget(pw);
+    // A lazy class's child waits until it shows in a shown parent.
+    const bool waits = cls->lazyWidget && pw && !pw->isVisible();
+    QWidget* w = waits ? nullptr : cls->makeWidget ? cls->makeWidget(rec, pw) : new PmWidget(pw);
     pmcore::attachWidget(rec, w);
     if (w) {
         if (!pw)
@@ -440,6 +483,9 @@ BOOL WinSetParent(HWND hwnd, HWND newParent, BOOL redraw)
         }
         pmcore::syncGeometry(*rec);
         w->setVisible(show);
+    } else if (rec->cls && rec->cls->lazyWidget && (rec->style & WS_VISIBLE)) {
+        if (QWidget* pw = parentWidgetFor(newParent); pw && pw->isVisible())
+            pmcore::ensureWidget(*rec);
     }
     return TRUE;
 }
@@ -461,7 +507,10 @@ BOOL WinSetWindowText(HWND hwnd, PCSZ text)
     rec->text = text ? text : "";
     if (rec->control)
         rec->control->textSet(*rec);
-    if (QWidget* w = rec->widget.data())
+    // A frame's hook gives its window the task bar's title: setting the text
+    // first would write the window's title to the server twice.
+    const bool frameTitles = pmcore::frameHooks().textChanged && pmcore::isFrame(*rec);
+    if (QWidget* w = rec->widget.data(); w && !frameTitles)
         w->setWindowTitle(QString::fromUtf8(rec->text.c_str()));
     if (pmcore::frameHooks().textChanged)
         pmcore::frameHooks().textChanged(*rec);

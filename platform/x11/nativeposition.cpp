@@ -82,4 +82,45 @@ std::optional<QRect> rect(QWidget* window)
 #endif
 }
 
+std::vector<std::optional<QRect>> rects(const std::vector<QWidget*>& windows)
+{
+    std::vector<std::optional<QRect>> out(windows.size());
+#if defined(PM_HAVE_XCB) && QT_CONFIG(xcb)
+    if (windows.empty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return out;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return out;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    if (!it.rem)
+        return out;
+    // Every request is sent before the first reply is awaited.
+    struct Asked {
+        bool sent = false;
+        xcb_translate_coordinates_cookie_t at{};
+        xcb_get_geometry_cookie_t size{};
+    };
+    std::vector<Asked> asked(windows.size());
+    for (size_t i = 0; i < windows.size(); ++i) {
+        QWidget* w = windows[i];
+        if (!w || !w->isWindow() || !w->windowHandle() || !w->isVisible())
+            continue;
+        auto win = static_cast<xcb_window_t>(w->winId());
+        asked[i] = Asked{true, xcb_translate_coordinates(c, win, it.data->root, 0, 0), xcb_get_geometry(c, win)};
+    }
+    for (size_t i = 0; i < windows.size(); ++i) {
+        if (!asked[i].sent)
+            continue;
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> at(
+            xcb_translate_coordinates_reply(c, asked[i].at, nullptr), &std::free);
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> size(
+            xcb_get_geometry_reply(c, asked[i].size, nullptr), &std::free);
+        if (at && size)
+            out[i] = QRect(at->dst_x, at->dst_y, size->width, size->height);
+    }
+#endif
+    return out;
+}
+
 }  // namespace pmnative

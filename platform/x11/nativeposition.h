@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -19,5 +20,8 @@ std::optional<QPoint> topLeft(QWidget* window);
 bool buttonsHeld();
 // The window's whole rectangle (its top-left on the screen and its size).
 std::optional<QRect> rect(QWidget* window);
+// The rectangles of many windows, asked for together in one exchange with
+// the server; nothing for a window not on it.
+std::vector<std::optional<QRect>> rects(const std::vector<QWidget*>& windows);
 
 }  // namespace pmnative
