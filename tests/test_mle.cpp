@@ -883,13 +883,15 @@ bool runUntil(const std::function<bool()>& done, int ms = 5000)
     return done();
 }
 
-// The viewport's area r as a paint of only that area shows it.
+// The viewport's area r as a paint of only that area shows it; drawn away
+// from the image's corner as into a window, the viewport inside its frame.
 QImage paintedArea(QWidget* viewport, const QRect& r)
 {
-    QImage image(r.size(), QImage::Format_RGB32);
+    const QPoint at(7, 5);
+    QImage image(r.size() + QSize(at.x() + 3, at.y() + 3), QImage::Format_RGB32);
     image.fill(Qt::magenta);
-    viewport->render(&image, QPoint(), QRegion(r));
-    return image;
+    viewport->render(&image, at, QRegion(r));
+    return image.copy(QRect(at, r.size()));
 }
 
 // The columns in which two images differ, where every differing pixel of
