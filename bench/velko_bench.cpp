@@ -195,7 +195,16 @@ double focusedIdleCpuPerSecond(QPlainTextEdit* e)
 {
     e->window()->activateWindow();
     e->setFocus(Qt::OtherFocusReason);
-    QCoreApplication::processEvents();
+    // The window's activation (which repaints it once, in its active
+    // colours) arrives from the X server a moment later: the blinking that
+    // follows is what is measured.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2000 && !(e->hasFocus() && e->window()->isActiveWindow()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
     return idleCpuPerSecond();
 }
 
