@@ -12,8 +12,10 @@
 // then perf record velko_bench --child-velko mixed (or --child-floor) there.
 //
 // Cases: 512 mixed notes of 4 KiB (vertical scroll bar and word wrap on,
-// title bars alternately shown and hidden), and one note whose text is a
-// single line of 1 MiB without spaces, with word wrap on and off. Each case
+// title bars alternately shown and hidden), one note whose text is a
+// single line of 1 MiB without spaces, with word wrap on and off, and one
+// note of 1 MiB in ordinary lines of words ("lines", wrapped). In the big
+// notes a key is typed, also right after a save. Each case
 // runs on the offscreen platform and, where Xvfb is installed, on a fresh
 // X server for every measurement, without a window manager and, where
 // openbox is installed, with openbox. Each X server picks a free display
@@ -66,6 +68,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/resource.h>
@@ -89,13 +92,38 @@ struct Case {
     int notes;
     bool longLine;
     bool wrap;
+    bool lines = false;   // one note of kLongBytes in ordinary lines
+    bool big() const { return longLine || lines; }
 };
 
 const Case kCases[] = {
     {"mixed", kNotes, false, true},
     {"long-wrap", 1, true, true},
     {"long-nowrap", 1, true, false},
+    {"lines", 1, false, true, true},
 };
+
+// Ordinary lines of words, 40 to 100 characters each, kLongBytes in all.
+QByteArray linesText()
+{
+    static const char* const words[] = {"note", "the", "quick", "brown", "fox", "jumps", "over", "a", "lazy",
+                                        "dog", "meeting", "tomorrow", "at", "ten", "call", "back", "buy", "milk"};
+    QByteArray t;
+    t.reserve(kLongBytes);
+    uint32_t seed = 1;
+    while (t.size() < kLongBytes) {
+        seed = seed * 1103515245u + 12345u;
+        const int length = 40 + int((seed >> 16) % 61);
+        QByteArray line;
+        while (line.size() < length) {
+            seed = seed * 1103515245u + 12345u;
+            line += words[(seed >> 16) % (sizeof(words) / sizeof(*words))];
+            line += ' ';
+        }
+        t += line.left(length) + '\n';
+    }
+    return t.left(kLongBytes);
+}
 
 const Case& caseNamed(const char* name)
 {
@@ -107,6 +135,8 @@ const Case& caseNamed(const char* name)
 
 QByteArray noteText(const Case& c, int i)
 {
+    if (c.lines)
+        return linesText();
     if (c.longLine) {
         QByteArray t(kLongBytes, 'x');
         for (int k = 0; k < kLongBytes; ++k)
@@ -122,11 +152,11 @@ QByteArray noteText(const Case& c, int i)
 
 QRect noteRect(const Case& c, int i)
 {
-    return c.longLine ? QRect(40, 40, 400, 300) : QRect((i * 13) % 600, (i * 7) % 400, 160, 120);
+    return c.big() ? QRect(40, 40, 400, 300) : QRect((i * 13) % 600, (i * 7) % 400, 160, 120);
 }
 
-// Title bars alternate in the mixed case; a long-line note keeps its own.
-bool titleHidden(const Case& c, int i) { return !c.longLine && i % 2 == 1; }
+// Title bars alternate in the mixed case; a big note keeps its own.
+bool titleHidden(const Case& c, int i) { return !c.big() && i % 2 == 1; }
 
 void writeNotesFile(const QString& path, const Case& c)
 {
@@ -165,16 +195,28 @@ double focusedIdleCpuPerSecond(QPlainTextEdit* e)
 {
     e->window()->activateWindow();
     e->setFocus(Qt::OtherFocusReason);
-    QCoreApplication::processEvents();
+    // The window's activation (which repaints it once, in its active
+    // colours) arrives from the X server a moment later: the blinking that
+    // follows is what is measured.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 2000 && !(e->hasFocus() && e->window()->isActiveWindow()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
     return idleCpuPerSecond();
 }
 
-// Types kKeys letters at the cursor of the edit, each shown before the next.
-double typeMsPerKey(QPlainTextEdit* e, bool velko)
+// Types kKeys letters at the cursor of the edit, each shown before the next;
+// with a save, each key waits for a save that was under way as it came.
+double typeMsPerKey(QPlainTextEdit* e, bool velko, const std::function<void()>& save = {})
 {
     QElapsedTimer clock;
     clock.start();
     for (int k = 0; k < kKeys; ++k) {
+        if (save)
+            save();
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
         QCoreApplication::sendEvent(e, &press);
@@ -340,8 +382,10 @@ int childVelko(const Case& c)
     if (!e)
         return 4;
     f["focused"] = focusedIdleCpuPerSecond(e);
-    if (c.longLine) {
+    if (c.big()) {
         f["type"] = typeMsPerKey(e, true);
+        // The autosave's own path: it writes because the last key changed the note.
+        f["typesave"] = typeMsPerKey(e, true, [] { g_noteStore->autosave(); });
         f["end"] = endMs(e, true);
     }
     QElapsedTimer clock;
@@ -409,8 +453,9 @@ int childFloor(int argc, char** argv, const Case& c)
     saySettled();
     f["idle"] = idleCpuPerSecond();
     f["focused"] = focusedIdleCpuPerSecond(edits[0]);
-    if (c.longLine) {
+    if (c.big()) {
         f["type"] = typeMsPerKey(edits[0], false);
+        f["typesave"] = typeMsPerKey(edits[0], false, [&] { floorSave(edits); });
         f["end"] = endMs(edits[0], false);
     }
     QElapsedTimer clock;
@@ -755,6 +800,7 @@ int main(int argc, char** argv)
         {"idle", "idle CPU, no note focused (ms/s)"},
         {"focused", "idle CPU, one note focused (ms/s)"},
         {"type", "typing, per key shown (ms)"},
+        {"typesave", "typing, each key after a save (ms)"},
         {"end", "Ctrl+End shown (ms)"},
         {"save", "one save (ms)"},
         {"exit", "SIGTERM until the process is gone (ms)"},

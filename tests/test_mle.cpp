@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -17,6 +19,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QThread>
 
 #include <cstring>
 #include <functional>
@@ -864,3 +867,110 @@ TEST_F(MleTest, MouseAndKeyboardGesturesPassTheSubclassFirst)
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the event loop until done() or ms have passed; returns done().
+bool runUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done())
+            return true;
+        QThread::msleep(10);
+    }
+    return done();
+}
+
+// The viewport's area r as a paint of only that area shows it; drawn away
+// from the image's corner as into a window, the viewport inside its frame.
+QImage paintedArea(QWidget* viewport, const QRect& r)
+{
+    const QPoint at(7, 5);
+    QImage image(r.size() + QSize(at.x() + 3, at.y() + 3), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    viewport->render(&image, at, QRegion(r));
+    return image.copy(QRect(at, r.size()));
+}
+
+// The columns in which two images differ, where every differing pixel of
+// the second is the first's inverted (the caret inverts what it covers).
+std::vector<int> invertedColumns(const QImage& a, const QImage& b)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < a.width(); ++x)
+        for (int y = 0; y < a.height(); ++y) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (p == q)
+                continue;
+            if ((q & 0xFFFFFF) != (~p & 0xFFFFFF))
+                return {-1};
+            if (columns.empty() || columns.back() != x)
+                columns.push_back(x);
+        }
+    return columns;
+}
+
+}  // namespace
+
+TEST_F(MleTest, TheCaretBlinksOnALongLineAndTheSelectionStaysShown)
+{
+    for (bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap ? "wrapped" : "not wrapped");
+        HWND mle = create(wrap ? MLS_WORDWRAP : MLS_HSCROLL);
+        QPlainTextEdit* w = widget(mle);
+        // A line long enough that the control keeps what lies under the caret.
+        std::string text;
+        while (text.size() < 9000)
+            text += "abcdefghij ";
+        setText(mle, text);
+        w->setFocus(Qt::OtherFocusReason);
+        // Offscreen no window is active: the control is told it has the focus.
+        QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(w, &in);
+        // A selection that ends where the caret is, in the line.
+        QTextCursor c(w->document());
+        c.setPosition(12);
+        c.setPosition(18, QTextCursor::KeepAnchor);
+        w->setTextCursor(c);
+        QWidget* view = w->viewport();
+        const QColor highlight = w->palette().color(QPalette::Highlight);
+        const QColor base = w->palette().color(QPalette::Base);
+        for (int step = 0; step < 3; ++step) {
+            SCOPED_TRACE(step);
+            runUntil([] { return false; }, 30);
+            const QRect caret = w->cursorRect();
+            ASSERT_TRUE(view->rect().contains(caret));
+            // What a blink repaints, drawn from the kept copy, is what a
+            // paint of the whole view shows there.
+            const QRect blink = caret.adjusted(-4, 0, 5, 0);
+            const QImage whole = paintedArea(view, view->rect()).copy(blink);
+            const QImage first = paintedArea(view, blink);
+            EXPECT_EQ(first, whole);
+            // The blink inverts one column, the caret's, and leaves the rest.
+            QImage other;
+            ASSERT_TRUE(runUntil([&] { return (other = paintedArea(view, blink)) != first; }));
+            const std::vector<int> columns = invertedColumns(first, other);
+            ASSERT_EQ(columns.size(), 1u);
+            EXPECT_NEAR(columns[0], caret.x() - blink.x(), 1);
+            EXPECT_EQ(paintedArea(view, view->rect()).copy(blink), other);
+            // And back.
+            QImage again;
+            ASSERT_TRUE(runUntil([&] { return (again = paintedArea(view, blink)) != other; }));
+            EXPECT_EQ(again, first);
+            // Left of the caret the selection shows, right of it the base.
+            const int y = first.height() / 2;
+            bool selected = false, unselected = false;
+            for (int x = 0; x < columns[0]; ++x)
+                selected = selected || QColor(first.pixel(x, y)) == highlight;
+            for (int x = columns[0] + 1; x < first.width(); ++x)
+                unselected = unselected || QColor(first.pixel(x, y)) == base;
+            EXPECT_TRUE(selected);
+            EXPECT_TRUE(unselected);
+            // The caret moves on and takes the selection along.
+            key(w, Qt::Key_Right, Qt::ShiftModifier);
+        }
+        WinDestroyWindow(mle);
+    }
+}

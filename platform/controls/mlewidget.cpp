@@ -5,9 +5,13 @@
 #include "pmwin.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPaintEngine>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -31,8 +35,12 @@ MleWidget::MleWidget(ULONG style, QWidget* parent)
     setTabChangesFocus(false);
     setFocusPolicy(Qt::StrongFocus);
     pinScrollBars();
+    // The editor lays the caret out but draws none; paintEvent draws it.
+    caretWidth_ = cursorWidth();
+    setCursorWidth(0);
     connect(document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
         cache_.valid = false;
+        ++edits_;
         // Before the document lays the change out.
         checkLongWords(from, added);
         if (!importing_ && (removed || added))
@@ -57,6 +65,11 @@ bool MleWidget::event(QEvent* e)
 }
 
 namespace {
+
+// A block longer than this keeps its shaped glyphs between layout and
+// drawing: shaping it again for every paint (a blink, a key) costs more
+// than the memory, which its layout takes for a moment anyway.
+constexpr int kKeptLayout = 1024;
 
 // Qt looks for a word's end before it breaks a word that does not fit, on
 // every line again, so a word of n characters takes n * n / width to lay
@@ -86,6 +99,8 @@ void MleWidget::checkLongWords(int from, int added)
     for (QTextBlock b = document()->findBlock(from); b.isValid(); b = b.next()) {
         // A block no longer than a long word cannot hold one.
         const bool longWord = b.length() - 1 > kLongWord && holdsLongWord(b.text());
+        if (b.length() > kKeptLayout)
+            b.layout()->setCacheEnabled(true);
         b.setUserState(longWord ? 1 : 0);
         any = any || longWord;
         if (b == last)
@@ -97,6 +112,95 @@ void MleWidget::checkLongWords(int from, int added)
     const QTextOption::WrapMode mode = any ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
     if (wordWrapMode() != mode)
         setWordWrapMode(mode);
+}
+
+MleWidget::BlinkKey MleWidget::blinkKey() const
+{
+    const QTextCursor c = textCursor();
+    // Focus changes only how a selection looks.
+    return {c.position(), c.anchor(), edits_, horizontalScrollBar()->value(), verticalScrollBar()->value(),
+            viewport()->size(), c.hasSelection() && hasFocus() && isActiveWindow()};
+}
+
+// Where a blink of the caret changes pixels, in the viewport, when the
+// caret's line is long enough for a copy of them to pay; else empty.
+QRect MleWidget::blinkRect() const
+{
+    const QTextCursor c = textCursor();
+    const QTextBlock b = c.block();
+    const QTextLayout* layout = b.layout();
+    // The block cursor of overwrite mode and text being composed are the
+    // editor's own drawing.
+    if (overwriteMode() || !layout || !layout->preeditAreaText().isEmpty())
+        return {};
+    const QTextLine line = layout->lineForTextPosition(c.positionInBlock());
+    if (!line.isValid() || line.textLength() <= kKeptLayout)
+        return {};
+    // The editor repaints a little more than the caret's own width.
+    return cursorRect(c).adjusted(-6, -2, 7 + caretWidth_, 2).intersected(viewport()->rect());
+}
+
+// The caret as the editor would draw it, while its blink shows it.
+void MleWidget::drawCaret(QPainter& p, const QRect& clip)
+{
+    const QAbstractTextDocumentLayout::PaintContext ctx = getPaintContext();
+    const bool editable = !isReadOnly();
+    if (ctx.cursorPosition == -1 || !(editable || (textInteractionFlags() & Qt::TextSelectableByKeyboard)))
+        return;
+    const QTextBlock b = ctx.cursorPosition < -1 ? textCursor().block() : document()->findBlock(ctx.cursorPosition);
+    if (!b.isValid() || !b.isVisible())
+        return;
+    const QTextLayout* layout = b.layout();
+    int at = ctx.cursorPosition - b.position();
+    if (ctx.cursorPosition < -1) {
+        // Inside text being composed.
+        if (!editable || layout->preeditAreaText().isEmpty())
+            return;
+        at = layout->preeditAreaPosition() - (ctx.cursorPosition + 2);
+    } else if (overwriteMode() && at < b.length() - 1) {
+        return;   // the editor shows it as the character's block
+    }
+    const QRectF r = blockBoundingGeometry(b).translated(contentOffset());
+    if (r.top() > clip.bottom() || r.bottom() < clip.top())
+        return;
+    p.setClipRect(clip);
+    layout->drawCursor(&p, r.topLeft(), at, caretWidth_);
+}
+
+void MleWidget::paintEvent(QPaintEvent* e)
+{
+    const QRect blink = blinkRect();
+    const BlinkKey key = blinkKey();
+    if (!blink.isEmpty() && blink.contains(e->region().boundingRect()) && !blinkPixels_.isNull()
+        && blinkPixelsRect_ == blink && blinkPixelsKey_ == key) {
+        QPainter p(viewport());
+        p.drawPixmap(blink.topLeft(), blinkPixels_);
+        drawCaret(p, e->rect());
+        return;
+    }
+    QPlainTextEdit::paintEvent(e);
+    QPainter p(viewport());
+    blinkPixels_ = blink.isEmpty() ? QPixmap() : pixelsShown(p, blink);
+    blinkPixelsRect_ = blink;
+    blinkPixelsKey_ = key;
+    drawCaret(p, e->rect());
+}
+
+// The viewport's pixels in r as the editor's paint left them on p's device
+// (the window's backing store, or an image the viewport is rendered into);
+// null where the device is not an image in memory.
+QPixmap MleWidget::pixelsShown(QPainter& p, const QRect& r)
+{
+    QPaintDevice* device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    const QImage& image = *static_cast<const QImage*>(device);
+    const QRect at = p.deviceTransform().mapRect(QRectF(r)).toAlignedRect();
+    if (!image.rect().contains(at))
+        return {};
+    QPixmap pixels = QPixmap::fromImage(image.copy(at));
+    pixels.setDevicePixelRatio(image.devicePixelRatio());
+    return pixels;
 }
 
 void MleWidget::setLineEnds(textcodec::LineEnds ends)

@@ -6,6 +6,7 @@
 #include "pmtypes.h"
 #include "controls/textcodec.h"
 
+#include <QPixmap>
 #include <QPlainTextEdit>
 
 #include <string>
@@ -47,6 +48,7 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -55,6 +57,25 @@ protected:
 
 private:
     void pinScrollBars();
+
+    // The caret is drawn here, not by the editor, so that a blink can show
+    // the pixels under it again from a copy instead of drawing its line:
+    // drawing a line draws every glyph of it, the clipped ones too.
+    struct BlinkKey {
+        int position = -1, anchor = -1, edits = -1, hScroll = 0, vScroll = 0;
+        QSize size;
+        bool focus = false;
+        bool operator==(const BlinkKey&) const = default;
+    };
+    BlinkKey blinkKey() const;
+    QRect blinkRect() const;
+    void drawCaret(QPainter& p, const QRect& clip);
+    static QPixmap pixelsShown(QPainter& p, const QRect& r);
+    int caretWidth_ = 1;
+    int edits_ = 0;              // counts changes of the text
+    QPixmap blinkPixels_;        // what lies under the caret, without it
+    QRect blinkPixelsRect_;
+    BlinkKey blinkPixelsKey_;
 
     struct ExportCache {
         bool valid = false;
