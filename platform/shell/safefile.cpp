@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -127,10 +129,12 @@ void syncDirectory(const std::string& dir)
 // a moment sooner (the file's bytes are on the disk before the rename, so
 // the old or the new file is whole either way): it runs on a thread of its
 // own, and directories asked for while it works are flushed once together.
+// Work that nobody waits for (caches) runs there too, in the order asked.
 // Never destroyed: saves at exit run after static objects are gone.
 struct DirectorySyncs {
     std::mutex lock;
     std::condition_variable changed;
+    std::deque<std::function<void()>> jobs;
     std::set<std::string> waiting;
     bool working = false;
     bool started = false;
@@ -150,11 +154,19 @@ void flushDirectories()
     DirectorySyncs& s = directorySyncs();
     std::unique_lock<std::mutex> hold(s.lock);
     for (;;) {
-        s.changed.wait(hold, [&] { return !s.waiting.empty(); });
+        s.changed.wait(hold, [&] { return !s.waiting.empty() || !s.jobs.empty(); });
+        std::deque<std::function<void()>> work;
+        work.swap(s.jobs);
         std::set<std::string> now;
         now.swap(s.waiting);
         s.working = true;
         hold.unlock();
+        for (const std::function<void()>& job : work)
+            try {
+                job();
+            } catch (...) {
+                // A cache not written (out of memory): nothing is lost.
+            }
         for (const std::string& dir : now)
             syncDirectory(dir);
         hold.lock();
@@ -171,10 +183,9 @@ void finishAtExit()
     directorySyncs().exiting = true;
 }
 
-void syncDirectoryLater(const std::string& dir)
+// Whether the thread runs; false: do the work here.
+bool threadRuns(DirectorySyncs& s)
 {
-    DirectorySyncs& s = directorySyncs();
-    std::unique_lock<std::mutex> hold(s.lock);
     if (!s.started && !s.exiting) {
         try {
             std::thread(flushDirectories).detach();
@@ -189,7 +200,14 @@ void syncDirectoryLater(const std::string& dir)
             // No thread to be had: flushed here, as before.
         }
     }
-    if (!s.started || s.exiting) {
+    return s.started && !s.exiting;
+}
+
+void syncDirectoryLater(const std::string& dir)
+{
+    DirectorySyncs& s = directorySyncs();
+    std::unique_lock<std::mutex> hold(s.lock);
+    if (!threadRuns(s)) {
         hold.unlock();
         syncDirectory(dir);
         return;
@@ -480,7 +498,20 @@ void finishDirectorySyncs()
 {
     DirectorySyncs& s = directorySyncs();
     std::unique_lock<std::mutex> hold(s.lock);
-    s.changed.wait(hold, [&] { return s.waiting.empty() && !s.working; });
+    s.changed.wait(hold, [&] { return s.waiting.empty() && s.jobs.empty() && !s.working; });
+}
+
+void later(std::function<void()> work)
+{
+    DirectorySyncs& s = directorySyncs();
+    std::unique_lock<std::mutex> hold(s.lock);
+    if (!threadRuns(s)) {
+        hold.unlock();
+        work();
+        return;
+    }
+    s.jobs.push_back(std::move(work));
+    s.changed.notify_all();
 }
 
 void removeStaleTemporaries(const std::string& dir)
