@@ -3,6 +3,7 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -52,6 +53,16 @@ bool writeWhole(const std::string& name, const char* data, size_t size, std::str
                 std::string* arrived = nullptr);
 // For tests: called between the new file being complete and its exchange.
 extern void (*beforeReplace)(const std::string& target);
+// The directory that holds the new name is flushed to the disk on a thread
+// of the program's own shortly after writeWhole returns (before the program
+// ends). Waits until every flush, and all work given to later(), asked for
+// so far is done.
+void finishDirectorySyncs();
+// Runs work on that thread, after the work given before it, before the
+// program ends: work whose result nobody waits for.
+void later(std::function<void()> work);
+// For tests: called on that thread after each directory's flush.
+extern void (*directorySynced)(const std::string& dir, int result);
 
 // A cache of the program's own: temporary file and rename, no flush to the
 // disk (losing it costs nothing but a merge without its base).

@@ -1,8 +1,9 @@
-// Two independent multiply-rotate lanes over 64-bit words, each finished
-// with a full avalanche: not a defence against forgery, but two different
+// Four independent multiply-rotate lanes over 64-bit words, finished with
+// a full avalanche: not a defence against forgery, but two different
 // files of notes agree on all 128 bits only by a chance nobody meets.
 #include "bytedigest.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -29,37 +30,54 @@ uint64_t load64(const unsigned char* p)
 
 }  // namespace
 
-void ByteDigest::mix(uint64_t word)
+namespace {
+
+constexpr uint64_t kPrime[4] = {0x87C37B91114253D5u, 0x4CF5AD432745937Fu, 0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu};
+
+uint64_t mixWord(uint64_t lane, uint64_t word, int k)
 {
-    a_ = rotl(a_ ^ (word * 0x87C37B91114253D5u), 31) * 0x9E3779B97F4A7C15u;
-    b_ = rotl(b_ + (word * 0x4CF5AD432745937Fu), 27) * 0xC2B2AE3D27D4EB4Fu + 0x52DCE729u;
+    return rotl(lane ^ (word * kPrime[k]), 31 - 2 * k) * kPrime[(k + 2) & 3] + 0x52DCE729u;
+}
+
+}  // namespace
+
+void ByteDigest::mixBlock(const unsigned char* block)
+{
+    for (int k = 0; k < 4; ++k)
+        lane_[k] = mixWord(lane_[k], load64(block + 8 * k), k);
 }
 
 void ByteDigest::add(const char* data, size_t size)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(data);
     total_ += size;
-    while (pendingSize_ > 0 && pendingSize_ < 8 && size > 0) {
-        pending_[pendingSize_++] = *p++;
-        --size;
-    }
-    if (pendingSize_ == 8) {
-        mix(load64(pending_));
+    if (pendingSize_ > 0) {
+        const size_t take = std::min(size, sizeof(pending_) - pendingSize_);
+        std::memcpy(pending_ + pendingSize_, p, take);
+        pendingSize_ += take;
+        p += take;
+        size -= take;
+        if (pendingSize_ < sizeof(pending_))
+            return;
+        mixBlock(pending_);
         pendingSize_ = 0;
     }
-    for (; size >= 8; p += 8, size -= 8)
-        mix(load64(p));
+    for (; size >= sizeof(pending_); p += sizeof(pending_), size -= sizeof(pending_))
+        mixBlock(p);
     std::memcpy(pending_, p, size);
-    pendingSize_ += size;
+    pendingSize_ = size;
 }
 
 ByteDigest::Value ByteDigest::value() const
 {
     ByteDigest last = *this;
-    // The tail, padded with its length so that "a" and "a\0" differ.
-    unsigned char tail[8] = {};
+    // The tail, padded with zeros and followed by the length, so that "a"
+    // and "a\0" differ.
+    unsigned char tail[32] = {};
     std::memcpy(tail, pending_, pendingSize_);
-    last.mix(load64(tail));
-    last.mix(total_);
-    return {avalanche(last.a_ ^ rotl(last.b_, 17)), avalanche(last.b_ + last.a_)};
+    last.mixBlock(tail);
+    uint64_t a = last.lane_[0] ^ rotl(last.lane_[2], 23), b = last.lane_[1] + rotl(last.lane_[3], 41);
+    a = avalanche(a ^ total_);
+    b = avalanche(b + total_ * kPrime[2]);
+    return {avalanche(a ^ rotl(b, 17)), avalanche(b + a)};
 }

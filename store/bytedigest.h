@@ -17,11 +17,12 @@ public:
     uint64_t size() const { return total_; }
 
 private:
-    void mix(uint64_t word);
+    // Four lanes, each fed every fourth word of the stream, so that the
+    // multiplications of neighbouring words overlap.
+    void mixBlock(const unsigned char* block);
 
-    uint64_t a_ = 0x243F6A8885A308D3u;
-    uint64_t b_ = 0x13198A2E03707344u;
+    uint64_t lane_[4] = {0x243F6A8885A308D3u, 0x13198A2E03707344u, 0xA4093822299F31D0u, 0x082EFA98EC4E6C89u};
     uint64_t total_ = 0;
-    unsigned char pending_[8] = {};
+    unsigned char pending_[32] = {};
     size_t pendingSize_ = 0;
 };

@@ -76,6 +76,8 @@ std::string NoteStore::basePath(int age) const
 
 void NoteStore::readHistory()
 {
+    // Bases this program is still writing are read whole.
+    pmfile::finishDirectorySyncs();
     history_.clear();
     for (int age = kOlderBases; age >= 0; --age) {
         std::string bytes;
@@ -92,12 +94,20 @@ void NoteStore::keepBase(const std::string& bytes)
     history_.push_back(bytes);
     if (history_.size() > size_t(kOlderBases + 1))
         history_.erase(history_.begin());
-    std::string path = basePath(0), error;
-    if (!pmstate::makeFolderFor(path, &error))
-        return;
-    for (int age = kOlderBases - 1; age >= 0; --age)
-        std::rename(basePath(age).c_str(), basePath(age + 1).c_str());
-    pmfile::writeCache(path, bytes.data(), bytes.size());
+    std::vector<std::string> paths;
+    for (int age = 0; age <= kOlderBases; ++age)
+        paths.push_back(basePath(age));
+    // A cache, written after the save returns and never flushed: a base
+    // that a crash cut short either does not parse and is passed over, or
+    // holds fewer notes, which a merge keeps rather than loses.
+    pmfile::later([paths = std::move(paths), bytes = std::string(bytes)] {
+        std::string error;
+        if (!pmstate::makeFolderFor(paths[0], &error))
+            return;
+        for (int age = kOlderBases - 1; age >= 0; --age)
+            std::rename(paths[size_t(age)].c_str(), paths[size_t(age) + 1].c_str());
+        pmfile::writeCache(paths[0], bytes.data(), bytes.size());
+    });
 }
 
 // The version an arriving one most likely descends from: the one of the

@@ -286,10 +286,11 @@ TEST_F(NeverLostTest, AnAutosaveSeesAChangeThatKeepsEveryLength)
 
 TEST(ByteDigestTest, TheDigestFollowsTheBytesNotHowTheyAreCut)
 {
-    const std::string bytes = "Velko notes file\r\n\x1A and some text of a note, 0123456789";
+    const std::string bytes = "Velko notes file\r\n\x1A and some text of a note, 0123456789, and more of it to go past "
+                              "a few blocks of words";
     ByteDigest whole;
     whole.add(bytes.data(), bytes.size());
-    for (size_t piece : {1u, 3u, 7u, 8u, 9u, 16u}) {
+    for (size_t piece : {1u, 3u, 7u, 8u, 9u, 16u, 31u, 32u, 33u, 70u}) {
         ByteDigest cut;
         for (size_t at = 0; at < bytes.size(); at += piece)
             cut.add(bytes.data() + at, std::min(piece, bytes.size() - at));
@@ -298,7 +299,8 @@ TEST(ByteDigestTest, TheDigestFollowsTheBytesNotHowTheyAreCut)
     // Streams that differ in one byte, in a trailing zero or in where their
     // tail ends never agree.
     const std::string others[] = {bytes.substr(0, bytes.size() - 1), bytes + std::string(1, '\0'), "x" + bytes.substr(1),
-                                  bytes.substr(0, 30) + "Y" + bytes.substr(31), std::string(), std::string(8, '\0')};
+                                  bytes.substr(0, 30) + "Y" + bytes.substr(31), bytes.substr(0, 70) + "Y" + bytes.substr(71),
+                                  std::string(), std::string(8, '\0'), std::string(32, '\0')};
     for (const std::string& other : others) {
         ByteDigest d;
         d.add(other.data(), other.size());

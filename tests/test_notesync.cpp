@@ -8,14 +8,18 @@
 #include "note/note.h"
 #include "platform/automation/automation.h"
 #include "platform/pmfile.h"
+#include "platform/pmstate.h"
 #include "store/notesimage.h"
 #include "store/notestore.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 
 #include <cstdio>
+#include <functional>
+#include <unistd.h>
 #include <map>
 
 namespace {
@@ -259,6 +263,90 @@ TEST_F(NoteSyncTest, WhereTheCommonVersionIsInDoubtNothingIsLost)
     EXPECT_EQ(text(noteNumber(number)), "added here");
     ASSERT_TRUE(pumpUntil([&] { return readFile("velko.not").contains("added here"); }));
     EXPECT_TRUE(readFile("velko.not").contains("two theirs"));
+}
+
+// The bases are a cache written after the save returns, never flushed: a
+// crash may leave one cut short, empty or gone. A merge after a restart on
+// such bases still loses no note.
+TEST_F(NoteSyncTest, ABaseCutShortOrGoneLosesNoNoteAtTheNextMerge)
+{
+    struct Damage {
+        const char* what;
+        std::function<void(const std::string& base)> apply;
+        bool commonKept = false;   // the version the other side descends from is still known
+    };
+    const auto cutTo = [](const std::string& path, long size) { ASSERT_EQ(truncate(path.c_str(), size), 0); };
+    const Damage damages[] = {
+        {"intact", [](const std::string&) {}, true},
+        {"cut inside a note", [&](const std::string& b) { cutTo(b, long(notesFile(kBase).size()) - 3); }},
+        {"cut after the first note", [&](const std::string& b) { cutTo(b, long(notesFile({kBase[0]}).size())); }},
+        {"a stranger's", [&](const std::string& b) {
+             QFile f(QString::fromStdString(b));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(notesFile({{9, "nine"}}));
+         }},
+        {"empty", [&](const std::string& b) { cutTo(b, 0); }},
+        {"gone", [](const std::string& b) { ASSERT_EQ(unlink(b.c_str()), 0); }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        QDir(stateDir_.path()).removeRecursively();
+        QDir().mkpath(stateDir_.path());
+        writeFile("velko.not", notesFile(kBase));
+        start();
+        Note* added = store()->newNote();
+        ASSERT_NE(added, nullptr);
+        typeInto(added, "added here");
+        ASSERT_TRUE(store()->save(nullptr));
+        const int number = added->number;
+        shutdown();
+        // The base before the last save: what the other side descends from.
+        pmfile::finishDirectorySyncs();
+        const std::string older = pmstate::fileFor(dir_.path().toStdString(), "base-1");
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(older)));
+        d.apply(older);
+        pmauto::clearMessageBoxes();
+        start();
+        arrive("velko.not", notesFile(changed({{2, "two theirs", 20}})));
+        ASSERT_TRUE(pumpUntil([&] { return noteNumber(2) && text(noteNumber(2)) == "two theirs"; }));
+        ASSERT_TRUE(pumpUntil([&] { return readFile("velko.not").contains("two theirs"); }));
+        // The note only this copy had is still a note; where the version
+        // the other side descends from is gone, the latest base stands in
+        // for it and the note may be taken for one the other side deleted:
+        // then it is among the deleted notes, to be brought back.
+        const bool running = noteNumber(number) && text(noteNumber(number)) == "added here";
+        bool kept = false;
+        for (const DeletedNotes::Deletion& deletion : store()->deleted.deletions)
+            for (const DeletedNotes::KeptNote& n : deletion.notes)
+                kept = kept || n.record.find("added here") != std::string::npos;
+        EXPECT_TRUE(running || kept) << "a note only this copy had was lost";
+        if (d.commonKept)
+            EXPECT_TRUE(running) << "the note this copy added was taken for one the other side deleted";
+        shutdown();
+    }
+}
+
+// The bases are written after the save returns: a restart at once still
+// reads every one of them.
+TEST_F(NoteSyncTest, ARestartRightAfterASaveReadsTheBasesItWrote)
+{
+    QDir(stateDir_.path()).removeRecursively();
+    QDir().mkpath(stateDir_.path());
+    writeFile("velko.not", notesFile(kBase));
+    // The thread that writes them is busy for a while.
+    pmfile::later([] { usleep(400 * 1000); });
+    start();
+    Note* added = store()->newNote();
+    ASSERT_NE(added, nullptr);
+    typeInto(added, "added here");
+    ASSERT_TRUE(store()->save(nullptr));
+    const int number = added->number;
+    shutdown();
+    start();
+    arrive("velko.not", notesFile(changed({{2, "two theirs", 20}})));
+    ASSERT_TRUE(pumpUntil([&] { return noteNumber(2) && text(noteNumber(2)) == "two theirs"; }));
+    ASSERT_NE(noteNumber(number), nullptr) << "the merge did not know the version the other side descends from";
+    EXPECT_EQ(text(noteNumber(number)), "added here");
 }
 
 TEST_F(NoteSyncTest, TheTemplateMergesLikeANote)

@@ -10,9 +10,17 @@
 #include "platform/automation/automation.h"
 #include "platform/pm.h"
 #include "resources/ids.h"
+#include "platform/pmfile.h"
 #include "store/notestore.h"
 
 #include <QDir>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -22,6 +30,17 @@
 #include <ctime>
 
 namespace {
+
+// The folders whose flush the saves asked for, as the flushing thread
+// reports them.
+std::mutex g_syncedLock;
+std::set<std::string> g_synced;
+
+void recordSync(const std::string& dir, int result)
+{
+    std::lock_guard<std::mutex> hold(g_syncedLock);
+    g_synced.insert(dir + (result == 0 ? "" : " (failed)"));
+}
 
 class SafeSaveTest : public VelkoAppTest {
 protected:
@@ -210,6 +229,74 @@ TEST_F(SafeSaveTest, SignalsTheStarterIgnoredStayIgnored)
     for (int i = 0; i < 50 && !pmauto::quitPosted(); ++i)
         pump();
     EXPECT_TRUE(pmauto::quitPosted());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SafeSaveTest, TheFolderThatHoldsTheNewNameIsFlushed)
+{
+    ASSERT_EQ(mkdir("real", 0700), 0);
+    ASSERT_EQ(std::rename("velko.not", "real/velko.not"), 0);
+    ASSERT_EQ(symlink("real/velko.not", "velko.not"), 0);
+    pmfile::finishDirectorySyncs();
+    g_synced.clear();
+    pmfile::directorySynced = recordSync;
+    std::string error;
+    ASSERT_TRUE(store()->save(nullptr));
+    ASSERT_TRUE(pmfile::writeWhole("other.txt", "x", 1, &error)) << error;
+    pmfile::finishDirectorySyncs();
+    pmfile::directorySynced = nullptr;
+    // Where the rename happened: the folder of the file the link leads to.
+    EXPECT_EQ(g_synced, (std::set<std::string>{".", "./real"}));
+}
+
+// A save just before the end: the program ends only once its folder is
+// flushed, also while the flushing thread is still busy with another.
+TEST(DirectoryFlushTest, TheProgramEndsOnlyAfterTheFlushesItAskedFor)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string first = dir.path().toStdString() + "/first", second = dir.path().toStdString() + "/second";
+    ASSERT_EQ(mkdir(first.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(second.c_str(), 0700), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    static int reportFd = -1;
+    static std::atomic<bool> busy{false};
+    reportFd = out[1];
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(out[0]);
+        pmfile::directorySynced = [](const std::string& d, int) {
+            const std::string line = d + "\n";
+            [[maybe_unused]] ssize_t n = write(reportFd, line.data(), line.size());
+            if (!busy.exchange(true))
+                usleep(300 * 1000);   // the thread is still at work when the program ends
+        };
+        std::string error;
+        if (!pmfile::writeWhole(first + "/a", "a", 1, &error))
+            _exit(2);
+        while (!busy)
+            usleep(1000);
+        if (!pmfile::writeWhole(second + "/b", "b", 1, &error))
+            _exit(3);
+        std::exit(0);
+    }
+    close(out[1]);
+    std::string reported;
+    char buffer[512];
+    for (ssize_t r; (r = read(out[0], buffer, sizeof(buffer))) != 0;)
+        if (r > 0)
+            reported.append(buffer, size_t(r));
+        else if (errno != EINTR)
+            break;
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(reported, first + "\n" + second + "\n");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,8 +167,27 @@ TEST_F(SaveCheckTest, EverySaveIsOnTheDiskBeforeItsRename)
     const QString trace = QString::fromLocal8Bit(readFile("trace.log"));
     ASSERT_FALSE(trace.contains("ptrace") && trace.contains("Operation not permitted")) << trace.toStdString();
     const QRegularExpression temporary(R"(\.velko-save-[A-Za-z0-9]{6})");
+    // A call that another thread's call interrupted comes in two lines,
+    // "<pid> call(args <unfinished ...>" and "<pid> <... call resumed>) = r":
+    // joined again here.
+    QStringList lines;
+    std::map<QString, QString> unfinished;
+    for (const QString& raw : trace.split('\n')) {
+        const QString pid = raw.section(' ', 0, 0);
+        if (raw.endsWith("<unfinished ...>")) {
+            unfinished[pid] = raw.chopped(int(strlen("<unfinished ...>")));
+            continue;
+        }
+        const qsizetype resumed = raw.indexOf(" resumed>");
+        if (resumed >= 0 && unfinished.count(pid)) {
+            lines << unfinished[pid] + raw.mid(resumed + int(strlen(" resumed>")));
+            unfinished.erase(pid);
+            continue;
+        }
+        lines << raw;
+    }
     QStringList flushed, renamedInto;
-    for (const QString& line : trace.split('\n')) {
+    for (const QString& line : lines) {
         const QRegularExpressionMatch m = temporary.match(line);
         if (!m.hasMatch() || !line.contains(" = 0"))
             continue;

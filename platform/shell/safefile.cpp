@@ -9,11 +9,23 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <pthread.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
 namespace pmfile {
+
+void (*directorySynced)(const std::string& dir, int result) = nullptr;
 
 namespace {
 
@@ -104,10 +116,104 @@ mode_t newFileMode()
 void syncDirectory(const std::string& dir)
 {
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int result = -1;
     if (fd >= 0) {
-        fsync(fd);
+        result = fsync(fd);
         close(fd);
     }
+    if (directorySynced)
+        directorySynced(dir, result);
+}
+
+// The flush of a directory after a rename only makes the new name durable
+// a moment sooner (the file's bytes are on the disk before the rename, so
+// the old or the new file is whole either way): it runs on a thread of its
+// own, and directories asked for while it works are flushed once together.
+// Work that nobody waits for (caches) runs there too, in the order asked.
+// Never destroyed: saves at exit run after static objects are gone.
+struct DirectorySyncs {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> jobs;
+    std::set<std::string> waiting;
+    bool working = false;
+    bool started = false;
+    bool exiting = false;   // from here on every flush is done at once
+};
+
+DirectorySyncs* g_syncs = new DirectorySyncs;
+
+DirectorySyncs& directorySyncs() { return *g_syncs; }
+
+// A child made by fork has no such thread, and the lock may be held by one
+// that is not there: it starts afresh.
+void afterFork() { g_syncs = new DirectorySyncs; }
+
+void flushDirectories()
+{
+    DirectorySyncs& s = directorySyncs();
+    std::unique_lock<std::mutex> hold(s.lock);
+    for (;;) {
+        s.changed.wait(hold, [&] { return !s.waiting.empty() || !s.jobs.empty(); });
+        std::deque<std::function<void()>> work;
+        work.swap(s.jobs);
+        std::set<std::string> now;
+        now.swap(s.waiting);
+        s.working = true;
+        hold.unlock();
+        for (const std::function<void()>& job : work)
+            try {
+                job();
+            } catch (...) {
+                // A cache not written (out of memory): nothing is lost.
+            }
+        for (const std::string& dir : now)
+            syncDirectory(dir);
+        hold.lock();
+        s.working = false;
+        s.changed.notify_all();
+    }
+}
+
+// The program does not end before the flushes it asked for are done.
+void finishAtExit()
+{
+    finishDirectorySyncs();
+    std::lock_guard<std::mutex> hold(directorySyncs().lock);
+    directorySyncs().exiting = true;
+}
+
+// Whether the thread runs; false: do the work here.
+bool threadRuns(DirectorySyncs& s)
+{
+    if (!s.started && !s.exiting) {
+        try {
+            std::thread(flushDirectories).detach();
+            s.started = true;
+            static bool registered = false;
+            if (!registered) {
+                registered = true;
+                std::atexit(finishAtExit);
+                pthread_atfork(nullptr, nullptr, afterFork);
+            }
+        } catch (const std::system_error&) {
+            // No thread to be had: flushed here, as before.
+        }
+    }
+    return s.started && !s.exiting;
+}
+
+void syncDirectoryLater(const std::string& dir)
+{
+    DirectorySyncs& s = directorySyncs();
+    std::unique_lock<std::mutex> hold(s.lock);
+    if (!threadRuns(s)) {
+        hold.unlock();
+        syncDirectory(dir);
+        return;
+    }
+    s.waiting.insert(dir);
+    s.changed.notify_all();
 }
 
 // Where no new file can be made beside it: the file itself is rewritten,
@@ -336,7 +442,7 @@ bool writeWhole(const std::string& name, const char* data, size_t size, std::str
             *written = FileIdentity{};
         return fail(error, e);
     }
-    syncDirectory(dir);
+    syncDirectoryLater(dir);
     return true;
 }
 
@@ -386,6 +492,26 @@ bool readWhole(const std::string& path, size_t maxSize, std::string* out, FileId
     if (ok && identity)
         *identity = identityOf(st);
     return ok;
+}
+
+void finishDirectorySyncs()
+{
+    DirectorySyncs& s = directorySyncs();
+    std::unique_lock<std::mutex> hold(s.lock);
+    s.changed.wait(hold, [&] { return s.waiting.empty() && s.jobs.empty() && !s.working; });
+}
+
+void later(std::function<void()> work)
+{
+    DirectorySyncs& s = directorySyncs();
+    std::unique_lock<std::mutex> hold(s.lock);
+    if (!threadRuns(s)) {
+        hold.unlock();
+        work();
+        return;
+    }
+    s.jobs.push_back(std::move(work));
+    s.changed.notify_all();
 }
 
 void removeStaleTemporaries(const std::string& dir)
