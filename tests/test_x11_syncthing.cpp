@@ -151,7 +151,8 @@ protected:
     }
 
     // Loopback only: no discovery, relays, NAT traversal, reporting or
-    // upgrades. Only a dials b.
+    // upgrades. Only a dials b, and again within a second when a dial
+    // fails (by default a minute, longer than the test waits after a resume).
     void writeConfig(Side& s, Side& other)
     {
         const QString otherAddress =
@@ -175,6 +176,7 @@ protected:
     <crashReportingEnabled>false</crashReportingEnabled>
     <autoUpgradeIntervalH>0</autoUpgradeIntervalH>
     <startBrowser>false</startBrowser>
+    <reconnectionIntervalS>1</reconnectionIntervalS>
   </options>
 </configuration>
 )")

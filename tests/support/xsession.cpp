@@ -11,6 +11,10 @@
 
 #include <csignal>
 
+#ifdef VELKO_TEST_XCB
+#include <xcb/xcb.h>
+#endif
+
 XSession::~XSession() { stop(); }
 
 QString XSession::start() { return start(Options{}); }
@@ -29,9 +33,76 @@ QStringList managerArguments(const QString& manager)
     return {};
 }
 
+// Whether the manager manages a window mapped now: a probe window of its
+// own shows in _NET_CLIENT_LIST within ms, and is gone again after. A
+// manager can set its check window and still not take windows (seen with
+// openbox: the program's windows stayed unmanaged for the whole test).
+bool managesAWindow(const QString& display, int ms)
+{
+#ifdef VELKO_TEST_XCB
+    xcb_connection_t* c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const char name[] = "_NET_CLIENT_LIST";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    const xcb_atom_t clientList = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(atom);
+    // A window mapped while the manager is still starting may stay
+    // unmanaged for good: each probe gets a second, then a fresh one is
+    // mapped, until the manager takes one.
+    bool managed = false;
+    QDeadlineTimer deadline(ms);
+    while (!managed && clientList != XCB_ATOM_NONE && !deadline.hasExpired()) {
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 16, 16, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(c, probe);
+        xcb_flush(c);
+        auto listed = [&] {
+            xcb_get_property_reply_t* r = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, screen->root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+            bool found = false;
+            if (r) {
+                const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+                for (int i = 0, n = xcb_get_property_value_length(r) / 4; i < n && !found; ++i)
+                    found = w[i] == probe;
+                free(r);
+            }
+            return found;
+        };
+        managed = waitUntil(listed, 1000);
+        xcb_destroy_window(c, probe);
+        xcb_flush(c);
+        if (managed)
+            waitUntil([&] { return !listed(); }, 2000);
+    }
+    xcb_disconnect(c);
+    return managed;
+#else
+    (void)display;
+    (void)ms;
+    return true;
+#endif
+}
+
 }  // namespace
 
+// A session whose manager takes no window is made again once, server and
+// all (a second manager on the same server fared no better).
 QString XSession::start(const Options& options)
+{
+    QString why = startOnce(options);
+    if (why.contains("manages no window")) {
+        stop();
+        why = startOnce(options);
+    }
+    return why;
+}
+
+QString XSession::startOnce(const Options& options)
 {
     QStringList tools{"Xvfb"};
     if (options.windowManager)
@@ -77,10 +148,13 @@ QString XSession::start(const Options& options)
     wm_->start(options.manager, managerArguments(options.manager));
     // A loaded machine may take its time; an ended manager will not come.
     auto up = [&] { return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"); };
-    bool managed = wm_->waitForStarted(5000)
+    bool started = wm_->waitForStarted(5000)
         && waitUntil([&] { return wm_->state() != QProcess::Running || up(); }) && up();
-    if (!managed)
+    if (!started)
         return options.manager + " could not start on " + display_ + ": " + QString::fromLocal8Bit(wm_->readAllStandardError());
+    if (!managesAWindow(display_, 10000))
+        return options.manager + " runs on " + display_ + " but manages no window: " +
+               QString::fromLocal8Bit(wm_->readAllStandardError());
     return {};
 }
 

@@ -50,6 +50,7 @@ private:
     // Starts the session's own bus; returns its address (one that leads
     // nowhere where no bus can start).
     QString startBus();
+    QString startOnce(const Options& options);
 
     QString display_;
     QProcessEnvironment env_;
