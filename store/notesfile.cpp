@@ -152,10 +152,8 @@ int NoteStore::load(PCSZ name)
     if (loadProblem.empty() && own)
         digestKnown_ = fileBytes(nullptr, &lastDigest_);
     if (loadProblem.empty() && own && haveWhole) {
-        // The bases kept by the last runs may be what a conflict file
-        // found now descends from.
-        readHistory();
-        keepBase(whole);
+        // What was read is what the next version to arrive descends from.
+        keepBase(std::move(whole));
     }
     return count;
 }
@@ -229,7 +227,7 @@ BOOL NoteStore::save(PCSZ given)
                  "was kept as \"%s\".",
                  fileName, conflictCopy.c_str());
     if (ok && own)
-        keepBase(bytes);
+        keepBase(std::move(bytes));
     // A version that arrived between the check above and the replace.
     if (!arrived.empty() && !merging_ && !takeInOtherVersion(arrived, true))
         errorBox("NOTES FILE CONFLICT",

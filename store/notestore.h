@@ -91,17 +91,16 @@ private:
     void takeInConflictFiles();
     bool notesFileHolds(const NotesImage& conflict, const NotesImage* base);
     std::string basePath(int age) const;
-    void readHistory();
-    void keepBase(const std::string& bytes);
+    // The versions this copy read or wrote lately, oldest first, as kept on
+    // disk; the last is the base. A merge takes the one an arriving version
+    // shares most with as their common version.
+    std::vector<std::string> readHistory() const;
+    void keepBase(std::string bytes);
     NotesImage chooseBase(const NotesImage& theirs, bool conflictFile) const;
     bool runningImage(NotesImage* out, std::vector<Note*>* notes);
     Note* noteFromImage(const NoteImage& image);
     void applyMerge(const MergeOutcome& m, const NotesImage& ours, const std::vector<Note*>& notes);
     void reportMerge(const MergeOutcome& m);
-    // The versions this copy read or wrote lately, oldest first; the last
-    // is the base kept on disk. A merge takes the one an arriving version
-    // shares most with as their common version.
-    std::vector<std::string> history_;
     bool merging_ = false;
     void reportLoadProblem();
     BOOL writeNotes(FILE* file);

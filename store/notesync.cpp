@@ -74,33 +74,60 @@ std::string NoteStore::basePath(int age) const
     return pmstate::fileFor(pmfile::directoryOf(fileName), kind.c_str());
 }
 
-void NoteStore::readHistory()
+std::vector<std::string> NoteStore::readHistory() const
 {
     // Bases this program is still writing are read whole.
     pmfile::finishDirectorySyncs();
-    history_.clear();
+    std::vector<std::string> history;
     for (int age = kOlderBases; age >= 0; --age) {
         std::string bytes;
         if (pmfile::readWhole(basePath(age), kMaxFileBytes, &bytes, nullptr)
-            && (history_.empty() || history_.back() != bytes))
-            history_.push_back(std::move(bytes));
+            && (history.empty() || history.back() != bytes))
+            history.push_back(std::move(bytes));
     }
+    return history;
 }
 
-void NoteStore::keepBase(const std::string& bytes)
+namespace {
+
+// Whether the file holds exactly these bytes, read in pieces so that a big
+// file is never in memory twice.
+bool fileHolds(const std::string& path, const std::string& bytes)
 {
-    if (!history_.empty() && history_.back() == bytes)
-        return;
-    history_.push_back(bytes);
-    if (history_.size() > size_t(kOlderBases + 1))
-        history_.erase(history_.begin());
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    char buffer[64 * 1024];
+    size_t at = 0;
+    bool same = true;
+    while (same) {
+        size_t n = std::fread(buffer, 1, sizeof(buffer), f);
+        if (n == 0)
+            break;
+        same = n <= bytes.size() - at && std::memcmp(buffer, bytes.data() + at, n) == 0;
+        at += n;
+    }
+    same = same && !std::ferror(f) && at == bytes.size();
+    std::fclose(f);
+    return same;
+}
+
+}  // namespace
+
+void NoteStore::keepBase(std::string bytes)
+{
     std::vector<std::string> paths;
     for (int age = 0; age <= kOlderBases; ++age)
         paths.push_back(basePath(age));
     // A cache, written after the save returns and never flushed: a base
     // that a crash cut short either does not parse and is passed over, or
-    // holds fewer notes, which a merge keeps rather than loses.
-    pmfile::later([paths = std::move(paths), bytes = std::string(bytes)] {
+    // holds fewer notes, which a merge keeps rather than loses. The bases
+    // stay on disk only (a merge reads them): in memory they would be up to
+    // six copies of the notes file. A version already the base is not
+    // written again, so that start-ups do not push the older ones out.
+    pmfile::later([paths = std::move(paths), bytes = std::move(bytes)] {
+        if (fileHolds(paths[0], bytes))
+            return;
         std::string error;
         if (!pmstate::makeFolderFor(paths[0], &error))
             return;
@@ -121,7 +148,7 @@ void NoteStore::keepBase(const std::string& bytes)
 NotesImage NoteStore::chooseBase(const NotesImage& theirs, bool conflictFile) const
 {
     std::vector<NotesImage> candidates;
-    for (const std::string& bytes : history_) {
+    for (const std::string& bytes : readHistory()) {
         NotesImage candidate;
         std::string problem;
         if (notesimage::parse(bytes.data(), bytes.size(), &candidate, &problem)
@@ -399,7 +426,7 @@ bool NoteStore::takeInOtherVersion(const std::string& path, bool conflictFile)
         if (notemerge::sameNotes(m.merged, theirs)) {
             // Nothing to write: the other side's file is the new base, and
             // writing it back would only start the next sync.
-            keepBase(bytes);
+            keepBase(std::move(bytes));
             digestKnown_ = fileBytes(nullptr, &lastDigest_);
             done = true;
         } else {
