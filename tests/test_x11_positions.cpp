@@ -221,4 +221,44 @@ TEST_P(X11UserMoves, AreSavedAndTheManagersOwnPlacesAreNot)
 
 VELKO_X11_MANAGERS(X11UserMoves);
 
+// Without a window manager nothing but the program and other clients places
+// windows: a note another client moves is saved where it went, and one left
+// alone where it was stored.
+class X11NoManager : public X11Test {
+protected:
+    XSession::Options sessionOptions() const override
+    {
+        XSession::Options o;
+        o.windowManager = false;
+        return o;
+    }
+};
+
+TEST_F(X11NoManager, ANoteAnotherClientMovesIsSavedWhereItWent)
+{
+    writeFile("velko.not", NotesFileBuilder()
+                               .signature()
+                               .appearance(AppearanceFields{})
+                               .note(1, plainNote(300, 300, 200, 150), "moved")
+                               .note(2, plainNote(600, 200, 200, 150), "left alone")
+                               .bytes());
+    startVelko({"^Note #1$", "^Note #2$"});
+    QString moved = frame("^Note #1$");
+    ASSERT_TRUE(waitFor([&] { return geometry(moved) == QRect(300, 318, 200, 150); }))
+        << geometry(moved).x() << "," << geometry(moved).y();
+    // Past the moment in which a report is taken for a manager's placement.
+    ASSERT_TRUE(holdsFor([&] { return geometry(moved) == QRect(300, 318, 200, 150); }, 1500));
+    run("xdotool", {"windowmove", moved, "120", "90"});
+    ASSERT_TRUE(waitFor([&] { return geometry(moved).topLeft() == QPoint(120, 90); }))
+        << geometry(moved).x() << "," << geometry(moved).y();
+    stopVelko();
+
+    std::vector<NoteRead> saved = readNotesFile(readFile("velko.not"));
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].look.x, 120);
+    EXPECT_EQ(saved[0].look.y, screenCy - (90 + 150));
+    EXPECT_EQ(saved[1].look.x, 600);
+    EXPECT_EQ(saved[1].look.y, 200);
+}
+
 }  // namespace

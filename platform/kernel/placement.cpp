@@ -60,17 +60,17 @@ void readBackAll(const std::vector<HWND>& windows);
 // last request; the first waiting is read within twice its delay.
 struct ReadBackBatch {
     int ms = 0;
+    // In the order they fall due: every entry waits the same delay, so a
+    // window asked for again goes to the back.
     std::vector<std::pair<HWND, QDeadlineTimer>> due;
     QPointer<QTimer> timer;
 
     void add(HWND hwnd)
     {
-        QDeadlineTimer when(ms);
         auto it = std::find_if(due.begin(), due.end(), [hwnd](const auto& d) { return d.first == hwnd; });
         if (it != due.end())
-            it->second = when;
-        else
-            due.emplace_back(hwnd, when);
+            due.erase(it);
+        due.emplace_back(hwnd, QDeadlineTimer(ms));
         schedule();
     }
 
@@ -84,21 +84,17 @@ struct ReadBackBatch {
             timer->setTimerType(Qt::PreciseTimer);
             QObject::connect(timer, &QTimer::timeout, timer, [this] { fire(); });
         }
-        qint64 first = due.front().second.remainingTime(), last = first;
-        for (const auto& d : due) {
-            first = std::min(first, d.second.remainingTime());
-            last = std::max(last, d.second.remainingTime());
-        }
+        const qint64 first = due.front().second.remainingTime(), last = due.back().second.remainingTime();
         timer->start(static_cast<int>(std::min(last, first + ms)));
     }
 
     void fire()
     {
         std::vector<HWND> now;
-        auto notDue = std::stable_partition(due.begin(), due.end(), [](const auto& d) { return !d.second.hasExpired(); });
-        for (auto it = notDue; it != due.end(); ++it)
+        auto notDue = std::find_if(due.begin(), due.end(), [](const auto& d) { return !d.second.hasExpired(); });
+        for (auto it = due.begin(); it != notDue; ++it)
             now.push_back(it->first);
-        due.erase(notDue, due.end());
+        due.erase(due.begin(), notDue);
         schedule();
         readBackAll(now);
     }
@@ -341,7 +337,7 @@ void readBackNow(WindowRecord& rec)
     // next returns to its event loop (where a move could be reported) the
     // places read stand.
     static bool fresh = false;
-    if (fresh || !qApp)
+    if (fresh || !qApp || !readable(&rec) || !isDesktopLike(rec.parent))
         return;
     std::vector<HWND> tops;
     for (HWND h : desktop().children)

@@ -95,6 +95,14 @@ std::vector<std::optional<QRect>> rects(const std::vector<QWidget*>& windows)
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     if (!it.rem)
         return out;
+    // Only a window manager (whichever: it must redirect the root's
+    // children to manage them) places a window otherwise than asked, or
+    // reparents it so that Qt's figures pass; without one they are the
+    // server's, and hundreds of questions would only cost both sides.
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> root(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, it.data->root), nullptr), &std::free);
+    if (root && !(root->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT))
+        return out;
     // Every request is sent before the first reply is awaited.
     struct Asked {
         bool sent = false;

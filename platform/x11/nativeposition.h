@@ -21,7 +21,8 @@ bool buttonsHeld();
 // The window's whole rectangle (its top-left on the screen and its size).
 std::optional<QRect> rect(QWidget* window);
 // The rectangles of many windows, asked for together in one exchange with
-// the server; nothing for a window not on it.
+// the server; nothing for a window not on it, and nothing at all while no
+// window manager runs (Qt's figures are then the server's).
 std::vector<std::optional<QRect>> rects(const std::vector<QWidget*>& windows);
 
 }  // namespace pmnative

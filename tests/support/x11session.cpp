@@ -49,9 +49,11 @@ void X11Test::startVelko(const QStringList& frames)
     velko_->start(VELKO_PATH, {});
     ASSERT_TRUE(velko_->waitForStarted(10000));
     // xfwm4 writes no stacking list while it manages a single window.
+    // Without a manager a mapped window is all there is.
+    const bool manager = sessionOptions().windowManager;
     auto managed = [&](const QString& window) {
         return !window.isEmpty()
-            && (stacking().contains(window)
+            && (!manager || stacking().contains(window)
                 || run("xprop", {"-root", "_NET_CLIENT_LIST"}).contains(QString::number(window.toULongLong(), 16)));
     };
     // Longer than a later start waits for an answer, so that a start that
