@@ -309,10 +309,24 @@ void MleWidget::keepImportedBytes(const char* bytes, size_t n)
     if (ends_ != textcodec::LineEnds::Lf)
         return;
     cache_.bytes.assign(bytes, n);
-    cache_.blockStarts.assign(1, 0);
-    for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', bytes + n - p))); ++p)
-        cache_.blockStarts.push_back(static_cast<size_t>(p - bytes) + 1);
+    cache_.blockStarts.clear();
+    cache_.startsFound = false;
     cache_.valid = true;
+}
+
+const std::vector<size_t>& MleWidget::blockStarts()
+{
+    exported();
+    ExportCache& c = cache_;
+    if (!c.startsFound) {
+        const char* bytes = c.bytes.data();
+        const size_t n = c.bytes.size();
+        c.blockStarts.assign(1, 0);
+        for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, '\n', bytes + n - p))); ++p)
+            c.blockStarts.push_back(static_cast<size_t>(p - bytes) + 1);
+        c.startsFound = true;
+    }
+    return c.blockStarts;
 }
 
 const MleWidget::ExportCache& MleWidget::exported()
@@ -334,6 +348,7 @@ const MleWidget::ExportCache& MleWidget::exported()
         cache_.bytes += lineEnd();
         at = next + 1;
     }
+    cache_.startsFound = true;
     cache_.valid = true;
     return cache_;
 }
@@ -359,7 +374,7 @@ size_t MleWidget::byteOffset(int pos)
     if (pos >= textLength())
         return c.bytes.size();
     const QTextBlock b = document()->findBlock(pos);
-    return c.blockStarts[b.blockNumber()] + textcodec::encodedLength(QStringView(b.text()).left(pos - b.position()), ends_);
+    return blockStarts()[size_t(b.blockNumber())] + textcodec::encodedLength(QStringView(b.text()).left(pos - b.position()), ends_);
 }
 
 size_t MleWidget::exportShort(int start, int& pos, char* out, size_t max)

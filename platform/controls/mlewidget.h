@@ -80,10 +80,14 @@ private:
     struct ExportCache {
         bool valid = false;
         std::string bytes;
-        std::vector<size_t> blockStarts;   // byte offset of each block
+        // The byte offset of each block, found in the bytes when first asked
+        // for (a save reads the whole text and needs none).
+        bool startsFound = false;
+        std::vector<size_t> blockStarts;
     };
 
     const ExportCache& exported();
+    const std::vector<size_t>& blockStarts();
     void keepImportedBytes(const char* bytes, size_t n);
     size_t exportShort(int start, int& pos, char* out, size_t max);
     void applyWrap();
