@@ -337,11 +337,11 @@ PmRect shownForChosen(const PmRect& r)
 void readBackNow(WindowRecord& rec)
 {
     // A save asks for every window's place in turn: the first question reads
-    // every shown top-level window in one exchange, and until the program
-    // next returns to its event loop (where a move could be reported) the
-    // places read stand.
+    // every shown top-level window that the server may have moved since its
+    // last read, in one exchange, and until the program next returns to its
+    // event loop (where a move could be reported) the places read stand.
     static bool fresh = false;
-    if (fresh || !qApp)
+    if (fresh || !qApp || !pmnative::placesReadable())
         return;
     std::vector<HWND> tops;
     for (HWND h : desktop().children)
@@ -351,7 +351,16 @@ void readBackNow(WindowRecord& rec)
         return;
     fresh = true;
     QTimer::singleShot(0, qApp, [] { fresh = false; });
-    readBackAll(tops);
+    std::vector<QWidget*> widgets;
+    for (HWND h : tops)
+        widgets.push_back(find(h)->widget.data());
+    const std::vector<bool> moved = pmnative::mayHaveMoved(widgets);
+    std::vector<HWND> stale;
+    for (size_t i = 0; i < tops.size(); ++i)
+        if (moved[i])
+            stale.push_back(tops[i]);
+    if (!stale.empty())
+        readBackAll(stale);
 }
 
 bool positionsKnown() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }

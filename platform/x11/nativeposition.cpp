@@ -1,5 +1,6 @@
 // Top-level window positions as the X server has them.
 #include "x11/nativeposition.h"
+#include "x11/placewatch.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -82,6 +83,22 @@ std::optional<QRect> rect(QWidget* window)
 #endif
 }
 
+std::vector<bool> mayHaveMoved(const std::vector<QWidget*>& windows)
+{
+    if (PlaceWatch* watch = PlaceWatch::instance())
+        return watch->mayHaveMoved(windows);
+    return std::vector<bool>(windows.size(), true);
+}
+
+bool placesReadable()
+{
+#if defined(PM_HAVE_XCB) && QT_CONFIG(xcb)
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+#else
+    return false;
+#endif
+}
+
 std::vector<std::optional<QRect>> rects(const std::vector<QWidget*>& windows)
 {
     std::vector<std::optional<QRect>> out(windows.size());
@@ -102,6 +119,9 @@ std::vector<std::optional<QRect>> rects(const std::vector<QWidget*>& windows)
         xcb_get_geometry_cookie_t size{};
     };
     std::vector<Asked> asked(windows.size());
+    PlaceWatch* watch = PlaceWatch::instance();
+    if (watch)
+        watch->beforeRead(windows);
     for (size_t i = 0; i < windows.size(); ++i) {
         QWidget* w = windows[i];
         if (!w || !w->isWindow() || !w->windowHandle() || !w->isVisible())
@@ -118,6 +138,13 @@ std::vector<std::optional<QRect>> rects(const std::vector<QWidget*>& windows)
             xcb_get_geometry_reply(c, asked[i].size, nullptr), &std::free);
         if (at && size)
             out[i] = QRect(at->dst_x, at->dst_y, size->width, size->height);
+    }
+    if (watch) {
+        std::vector<QWidget*> answered;
+        for (size_t i = 0; i < windows.size(); ++i)
+            if (out[i])
+                answered.push_back(windows[i]);
+        watch->read(answered);
     }
 #endif
     return out;

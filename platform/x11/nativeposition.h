@@ -23,5 +23,10 @@ std::optional<QRect> rect(QWidget* window);
 // The rectangles of many windows, asked for together in one exchange with
 // the server; nothing for a window not on it.
 std::vector<std::optional<QRect>> rects(const std::vector<QWidget*>& windows);
+// For each window, whether the server may have it elsewhere than rects()
+// last read it: true unless the server has told of no change since.
+std::vector<bool> mayHaveMoved(const std::vector<QWidget*>& windows);
+// Whether rect() and rects() can read anything here.
+bool placesReadable();
 
 }  // namespace pmnative
