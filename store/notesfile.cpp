@@ -155,7 +155,7 @@ int NoteStore::load(PCSZ name)
         // The bases kept by the last runs may be what a conflict file
         // found now descends from.
         readHistory();
-        keepBase(whole);
+        keepBase(std::move(whole));
     }
     return count;
 }
@@ -229,7 +229,7 @@ BOOL NoteStore::save(PCSZ given)
                  "was kept as \"%s\".",
                  fileName, conflictCopy.c_str());
     if (ok && own)
-        keepBase(bytes);
+        keepBase(std::move(bytes));   // its last use
     // A version that arrived between the check above and the replace.
     if (!arrived.empty() && !merging_ && !takeInOtherVersion(arrived, true))
         errorBox("NOTES FILE CONFLICT",

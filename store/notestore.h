@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include <memory>
 #include <string>
 
 class FindDialog;
@@ -92,7 +93,7 @@ private:
     bool notesFileHolds(const NotesImage& conflict, const NotesImage* base);
     std::string basePath(int age) const;
     void readHistory();
-    void keepBase(const std::string& bytes);
+    void keepBase(std::string bytes);
     NotesImage chooseBase(const NotesImage& theirs, bool conflictFile) const;
     bool runningImage(NotesImage* out, std::vector<Note*>* notes);
     Note* noteFromImage(const NoteImage& image);
@@ -101,7 +102,7 @@ private:
     // The versions this copy read or wrote lately, oldest first; the last
     // is the base kept on disk. A merge takes the one an arriving version
     // shares most with as their common version.
-    std::vector<std::string> history_;
+    std::vector<std::shared_ptr<const std::string>> history_;   // shared with the writes of the bases
     bool merging_ = false;
     void reportLoadProblem();
     BOOL writeNotes(FILE* file);

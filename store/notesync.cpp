@@ -82,16 +82,18 @@ void NoteStore::readHistory()
     for (int age = kOlderBases; age >= 0; --age) {
         std::string bytes;
         if (pmfile::readWhole(basePath(age), kMaxFileBytes, &bytes, nullptr)
-            && (history_.empty() || history_.back() != bytes))
-            history_.push_back(std::move(bytes));
+            && (history_.empty() || *history_.back() != bytes))
+            history_.push_back(std::make_shared<const std::string>(std::move(bytes)));
     }
 }
 
-void NoteStore::keepBase(const std::string& bytes)
+void NoteStore::keepBase(std::string bytes)
 {
-    if (!history_.empty() && history_.back() == bytes)
+    if (!history_.empty() && *history_.back() == bytes)
         return;
-    history_.push_back(bytes);
+    // One copy of the bytes, for the history and for its file alike.
+    auto kept = std::make_shared<const std::string>(std::move(bytes));
+    history_.push_back(kept);
     if (history_.size() > size_t(kOlderBases + 1))
         history_.erase(history_.begin());
     std::vector<std::string> paths;
@@ -100,13 +102,13 @@ void NoteStore::keepBase(const std::string& bytes)
     // A cache, written after the save returns and never flushed: a base
     // that a crash cut short either does not parse and is passed over, or
     // holds fewer notes, which a merge keeps rather than loses.
-    pmfile::later([paths = std::move(paths), bytes = std::string(bytes)] {
+    pmfile::later([paths = std::move(paths), kept = std::move(kept)] {
         std::string error;
         if (!pmstate::makeFolderFor(paths[0], &error))
             return;
         for (int age = kOlderBases - 1; age >= 0; --age)
             std::rename(paths[size_t(age)].c_str(), paths[size_t(age) + 1].c_str());
-        pmfile::writeCache(paths[0], bytes.data(), bytes.size());
+        pmfile::writeCache(paths[0], kept->data(), kept->size());
     });
 }
 
@@ -121,7 +123,8 @@ void NoteStore::keepBase(const std::string& bytes)
 NotesImage NoteStore::chooseBase(const NotesImage& theirs, bool conflictFile) const
 {
     std::vector<NotesImage> candidates;
-    for (const std::string& bytes : history_) {
+    for (const std::shared_ptr<const std::string>& kept : history_) {
+        const std::string& bytes = *kept;
         NotesImage candidate;
         std::string problem;
         if (notesimage::parse(bytes.data(), bytes.size(), &candidate, &problem)

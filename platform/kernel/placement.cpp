@@ -344,16 +344,16 @@ void readBackNow(WindowRecord& rec)
     if (fresh || !qApp || !pmnative::placesReadable())
         return;
     std::vector<HWND> tops;
+    std::vector<QWidget*> widgets;
     for (HWND h : desktop().children)
-        if (readable(find(h)))
+        if (WindowRecord* r = find(h); readable(r)) {
             tops.push_back(h);
+            widgets.push_back(r->widget.data());
+        }
     if (std::find(tops.begin(), tops.end(), rec.hwnd) == tops.end())
         return;
     fresh = true;
     QTimer::singleShot(0, qApp, [] { fresh = false; });
-    std::vector<QWidget*> widgets;
-    for (HWND h : tops)
-        widgets.push_back(find(h)->widget.data());
     const std::vector<bool> moved = pmnative::mayHaveMoved(widgets);
     std::vector<HWND> stale;
     for (size_t i = 0; i < tops.size(); ++i)

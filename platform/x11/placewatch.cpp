@@ -227,9 +227,10 @@ std::vector<bool> PlaceWatch::mayHaveMoved(const std::vector<QWidget*>& windows)
     s.catchUp();
     for (size_t i = 0; i < windows.size(); ++i) {
         QWidget* w = windows[i];
-        if (!w || !w->windowHandle())
+        WId id = w ? w->internalWinId() : 0;
+        if (!id)
             continue;
-        auto it = s.windows.find(static_cast<xcb_window_t>(w->winId()));
+        auto it = s.windows.find(static_cast<xcb_window_t>(id));
         out[i] = it == s.windows.end() || !it->second.unmoved;
     }
     return out;
