@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class FindDialog;
@@ -93,7 +94,9 @@ private:
     bool notesFileHolds(const NotesImage& conflict, const NotesImage* base);
     std::string basePath(int age) const;
     void readHistory();
-    void keepBase(std::string bytes);
+    // digest: the bytes' own, where the caller has it.
+    // Takes the bytes over where it keeps them, else leaves them to the caller.
+    void keepBase(std::string&& bytes, const ByteDigest::Value* digest = nullptr);
     NotesImage chooseBase(const NotesImage& theirs, bool conflictFile) const;
     bool runningImage(NotesImage* out, std::vector<Note*>* notes);
     Note* noteFromImage(const NoteImage& image);
@@ -103,6 +106,7 @@ private:
     // is the base kept on disk. A merge takes the one an arriving version
     // shares most with as their common version.
     std::vector<std::shared_ptr<const std::string>> history_;   // shared with the writes of the bases
+    std::optional<ByteDigest::Value> newestBaseDigest_;   // of history_.back(), where known
     bool merging_ = false;
     void reportLoadProblem();
     BOOL writeNotes(FILE* file);
@@ -136,6 +140,9 @@ private:
     ByteDigest::Value lastDigest_{};
     // The size of the file as last put together.
     size_t sizeHint_ = 0;
+    // The last save's buffer, kept for the next one: its memory is neither
+    // given back nor faulted in again each time.
+    std::string saveBuffer_;
     bool autosaveFailureTold_ = false;
     bool autosaving_ = false;
 };

@@ -79,6 +79,7 @@ void NoteStore::readHistory()
     // Bases this program is still writing are read whole.
     pmfile::finishDirectorySyncs();
     history_.clear();
+    newestBaseDigest_.reset();
     for (int age = kOlderBases; age >= 0; --age) {
         std::string bytes;
         if (pmfile::readWhole(basePath(age), kMaxFileBytes, &bytes, nullptr)
@@ -87,18 +88,33 @@ void NoteStore::readHistory()
     }
 }
 
-void NoteStore::keepBase(std::string bytes)
+void NoteStore::keepBase(std::string&& bytes, const ByteDigest::Value* digest)
 {
-    if (!history_.empty() && *history_.back() == bytes)
+    ByteDigest::Value value;
+    if (!digest) {
+        ByteDigest d;
+        d.add(bytes.data(), bytes.size());
+        value = d.value();
+        digest = &value;
+    }
+    // The digests tell an unchanged file (as they tell the autosave)
+    // without reading both copies through again.
+    if (!history_.empty()
+        && (newestBaseDigest_ ? *newestBaseDigest_ == *digest : *history_.back() == bytes)) {
+        newestBaseDigest_ = *digest;
         return;
+    }
+    newestBaseDigest_ = *digest;
     // One copy of the bytes, for the history and for its file alike.
     auto kept = std::make_shared<const std::string>(std::move(bytes));
     history_.push_back(kept);
     if (history_.size() > size_t(kOlderBases + 1))
         history_.erase(history_.begin());
-    std::vector<std::string> paths;
-    for (int age = 0; age <= kOlderBases; ++age)
-        paths.push_back(basePath(age));
+    // The older bases' names are the newest one's with their age after it
+    // (one look at the folder's real name, not one for each).
+    std::vector<std::string> paths{basePath(0)};
+    for (int age = 1; age <= kOlderBases; ++age)
+        paths.push_back(paths[0] + "-" + std::to_string(age));
     // A cache, written after the save returns and never flushed: a base
     // that a crash cut short either does not parse and is passed over, or
     // holds fewer notes, which a merge keeps rather than loses.
@@ -402,7 +418,7 @@ bool NoteStore::takeInOtherVersion(const std::string& path, bool conflictFile)
         if (notemerge::sameNotes(m.merged, theirs)) {
             // Nothing to write: the other side's file is the new base, and
             // writing it back would only start the next sync.
-            keepBase(bytes);
+            keepBase(std::string(bytes));
             digestKnown_ = fileBytes(nullptr, &lastDigest_);
             done = true;
         } else {
