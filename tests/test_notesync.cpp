@@ -464,6 +464,7 @@ TEST_F(NoteSyncTest, AVersionArrivingDuringASaveIsMergedNotLost)
     EXPECT_TRUE(now.contains("mine"));
     EXPECT_EQ(text(noteNumber(2)), "arrived mid-save");
     EXPECT_TRUE(matching("velko.not.conflict-*").isEmpty()) << "kept only until merged";
+    pmfile::finishDirectorySyncs();   // the replaced version is removed on the file thread
     EXPECT_TRUE(matching(".velko-save-*").isEmpty());
     EXPECT_TRUE(boxTitles().empty());
 }
