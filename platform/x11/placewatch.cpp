@@ -101,6 +101,13 @@ struct PlaceWatch::State {
 
     void takeEvents()
     {
+        if (!usable()) {
+            // A server gone: its socket would wake the loop for ever.
+            if (notifier)
+                notifier->setEnabled(false);
+            windows.clear();
+            return;
+        }
         while (xcb_generic_event_t* e = xcb_poll_for_event(conn)) {
             switch (e->response_type & 0x7f) {
             case XCB_CONFIGURE_NOTIFY:
