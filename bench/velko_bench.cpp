@@ -388,6 +388,14 @@ int childVelko(const Case& c)
         f["typesave"] = typeMsPerKey(e, true, [] { g_noteStore->autosave(); });
         f["end"] = endMs(e, true);
     }
+    // For a profile of the save alone: that many saves more before the one measured.
+    if (const char* extra = std::getenv("VELKO_BENCH_EXTRA_SAVES")) {
+        for (int i = std::atoi(extra); i > 0; --i) {
+            if (!g_noteStore->save(nullptr))
+                return 3;
+            QCoreApplication::processEvents();
+        }
+    }
     QElapsedTimer clock;
     clock.start();
     if (!g_noteStore->save(nullptr))

@@ -199,10 +199,12 @@ BOOL NoteStore::save(PCSZ given)
     // Before a note leaves the notes file, its own file keeps it.
     if (own && deleted.anyNotInFile())
         keepDeletedNotes(false);
-    std::string bytes;
+    std::string bytes = std::move(saveBuffer_);
     ByteDigest::Value digest;
-    if (!fileBytes(&bytes, &digest))
+    if (!fileBytes(&bytes, &digest)) {
+        saveBuffer_ = std::move(bytes);
         return FALSE;
+    }
     pmfile::FileIdentity written;
     // A hard link kept as a copy shares the file's bytes: only a rename may
     // replace them.
@@ -227,7 +229,10 @@ BOOL NoteStore::save(PCSZ given)
                  "was kept as \"%s\".",
                  fileName, conflictCopy.c_str());
     if (ok && own)
-        keepBase(std::move(bytes));
+        keepBase(std::move(bytes), &digest);
+    // What the bases did not take serves the next save.
+    saveBuffer_ = std::move(bytes);
+    saveBuffer_.clear();
     // A version that arrived between the check above and the replace.
     if (!arrived.empty() && !merging_ && !takeInOtherVersion(arrived, true))
         errorBox("NOTES FILE CONFLICT",

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 class FindDialog;
@@ -95,7 +97,11 @@ private:
     // disk; the last is the base. A merge takes the one an arriving version
     // shares most with as their common version.
     std::vector<std::string> readHistory() const;
-    void keepBase(std::string bytes);
+    std::vector<std::string> basePaths() const;   // the newest first
+    // Takes the bytes over, unless their digest (where the caller has it)
+    // is that of the bytes it was given last.
+    void keepBase(std::string&& bytes, const ByteDigest::Value* digest = nullptr);
+    std::optional<ByteDigest::Value> newestBaseDigest_;
     NotesImage chooseBase(const NotesImage& theirs, bool conflictFile) const;
     bool runningImage(NotesImage* out, std::vector<Note*>* notes);
     Note* noteFromImage(const NoteImage& image);
@@ -134,6 +140,9 @@ private:
     ByteDigest::Value lastDigest_{};
     // The size of the file as last put together.
     size_t sizeHint_ = 0;
+    // The last save's buffer, kept for the next one: its memory is neither
+    // given back nor faulted in again each time.
+    std::string saveBuffer_;
     bool autosaveFailureTold_ = false;
     bool autosaving_ = false;
 };

@@ -74,14 +74,25 @@ std::string NoteStore::basePath(int age) const
     return pmstate::fileFor(pmfile::directoryOf(fileName), kind.c_str());
 }
 
+std::vector<std::string> NoteStore::basePaths() const
+{
+    // The older bases' names are the newest one's with their age after it
+    // (one look at the folder's real name, not one for each).
+    std::vector<std::string> paths{basePath(0)};
+    for (int age = 1; age <= kOlderBases; ++age)
+        paths.push_back(paths[0] + "-" + std::to_string(age));
+    return paths;
+}
+
 std::vector<std::string> NoteStore::readHistory() const
 {
     // Bases this program is still writing are read whole.
     pmfile::finishDirectorySyncs();
+    const std::vector<std::string> paths = basePaths();
     std::vector<std::string> history;
     for (int age = kOlderBases; age >= 0; --age) {
         std::string bytes;
-        if (pmfile::readWhole(basePath(age), kMaxFileBytes, &bytes, nullptr)
+        if (pmfile::readWhole(paths[size_t(age)], kMaxFileBytes, &bytes, nullptr)
             && (history.empty() || history.back() != bytes))
             history.push_back(std::move(bytes));
     }
@@ -114,11 +125,18 @@ bool fileHolds(const std::string& path, const std::string& bytes)
 
 }  // namespace
 
-void NoteStore::keepBase(std::string bytes)
+void NoteStore::keepBase(std::string&& bytes, const ByteDigest::Value* digest)
 {
-    std::vector<std::string> paths;
-    for (int age = 0; age <= kOlderBases; ++age)
-        paths.push_back(basePath(age));
+    // The bytes handed over last, told by their digest as the autosave
+    // tells them: unchanged, they stay with the caller (a save keeps its
+    // buffer for the next one).
+    if (digest && newestBaseDigest_ && *newestBaseDigest_ == *digest)
+        return;
+    if (digest)
+        newestBaseDigest_ = *digest;
+    else
+        newestBaseDigest_.reset();
+    std::vector<std::string> paths = basePaths();
     // A cache, written after the save returns and never flushed: a base
     // that a crash cut short either does not parse and is passed over, or
     // holds fewer notes, which a merge keeps rather than loses. The bases

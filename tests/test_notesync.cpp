@@ -320,10 +320,42 @@ TEST_F(NoteSyncTest, ABaseCutShortOrGoneLosesNoNoteAtTheNextMerge)
             for (const DeletedNotes::KeptNote& n : deletion.notes)
                 kept = kept || n.record.find("added here") != std::string::npos;
         EXPECT_TRUE(running || kept) << "a note only this copy had was lost";
-        if (d.commonKept)
+        if (d.commonKept) {
             EXPECT_TRUE(running) << "the note this copy added was taken for one the other side deleted";
+        }
         shutdown();
     }
+}
+
+// A start on the version saved last finds it already the base: the older
+// bases stay, so that a version made from one of them still merges.
+TEST_F(NoteSyncTest, AStartOnTheLastSavedVersionKeepsTheOlderBases)
+{
+    QDir(stateDir_.path()).removeRecursively();
+    QDir().mkpath(stateDir_.path());
+    writeFile("velko.not", notesFile(kBase));
+    start();
+    Note* added = store()->newNote();
+    ASSERT_NE(added, nullptr);
+    typeInto(added, "added here");
+    ASSERT_TRUE(store()->save(nullptr));
+    shutdown();
+    pmfile::finishDirectorySyncs();
+    const auto bytesOf = [&](const char* kind) {
+        QFile f(QString::fromStdString(pmstate::fileFor(dir_.path().toStdString(), kind)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray newest = bytesOf("base"), older = bytesOf("base-1");
+    ASSERT_FALSE(older.isEmpty());
+    ASSERT_NE(newest, older);
+    for (int run = 0; run < 2; ++run) {
+        pmauto::clearMessageBoxes();
+        start();
+        shutdown();
+        pmfile::finishDirectorySyncs();
+    }
+    EXPECT_EQ(bytesOf("base"), newest);
+    EXPECT_EQ(bytesOf("base-1"), older) << "a start pushed the older bases out";
 }
 
 // The bases are written after the save returns: a restart at once still
@@ -464,6 +496,7 @@ TEST_F(NoteSyncTest, AVersionArrivingDuringASaveIsMergedNotLost)
     EXPECT_TRUE(now.contains("mine"));
     EXPECT_EQ(text(noteNumber(2)), "arrived mid-save");
     EXPECT_TRUE(matching("velko.not.conflict-*").isEmpty()) << "kept only until merged";
+    pmfile::finishDirectorySyncs();   // the replaced version is removed on the file thread
     EXPECT_TRUE(matching(".velko-save-*").isEmpty());
     EXPECT_TRUE(boxTitles().empty());
 }

@@ -62,6 +62,9 @@ protected:
     }
     QStringList leftovers() const
     {
+        // Once the work a save leaves to the file thread is done (the
+        // version it replaced is removed there).
+        pmfile::finishDirectorySyncs();
         QStringList files = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
         files.removeAll("velko.ini");
         return files;

@@ -2,6 +2,7 @@
 // of deleted notes in the state directory, and Ctrl+Z in the main window
 // brings the latest deletion back whole, also after a restart; that file is
 // pruned only after 30 days and survives damage as the notes file does.
+#include "platform/pmfile.h"
 #include "support/deletednotesfile.h"
 #include "support/filesizelimit.h"
 #include "support/notesfile.h"
@@ -306,6 +307,7 @@ TEST_F(UndoDeleteTest, TheKeptRecordIsTheNotesRecordInTheStateDirectory)
 
     const QString path = QString::fromStdString(deletedNotesPath());
     EXPECT_TRUE(path.startsWith(stateDir_.path() + "/velko/")) << path.toStdString();
+    pmfile::finishDirectorySyncs();   // the replaced version is removed on the file thread
     const QStringList here = QDir(dir_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     EXPECT_EQ(here, QStringList({"velko.ini", "velko.not"})) << here.join(", ").toStdString();
 }

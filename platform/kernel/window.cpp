@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -16,6 +17,17 @@ std::unordered_map<HWND, std::unique_ptr<WindowRecord>>& records()
 {
     static std::unordered_map<HWND, std::unique_ptr<WindowRecord>> table;
     return table;
+}
+
+constexpr HWND kFirstHandle = 0x100;
+
+// The records of created windows by handle, which counts up from
+// kFirstHandle: a look-up is one index, not a search of the table above
+// (a save asks for each of hundreds of windows many times).
+std::vector<WindowRecord*>& byHandle()
+{
+    static std::vector<WindowRecord*> index;
+    return index;
 }
 
 // Which record each Qt mirror belongs to: an index of WindowRecord::widget,
@@ -32,7 +44,7 @@ std::map<std::string, std::unique_ptr<WindowClass>>& classes()
     return table;
 }
 
-HWND nextHandle = 0x100;
+HWND nextHandle = kFirstHandle;
 
 WindowRecord& pseudoWindow(HWND hwnd)
 {
@@ -86,6 +98,10 @@ WindowRecord* find(HWND hwnd)
 {
     if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT)
         return &pseudoWindow(hwnd);
+    if (hwnd >= kFirstHandle && hwnd - kFirstHandle < byHandle().size()) {
+        WindowRecord* rec = byHandle()[hwnd - kFirstHandle];
+        return rec && !rec->destroyed ? rec : nullptr;
+    }
     auto it = records().find(hwnd);
     return it == records().end() || it->second->destroyed ? nullptr : it->second.get();
 }
@@ -224,6 +240,12 @@ HWND WinCreateWindow(HWND parent, PCSZ className, PCSZ text, ULONG style, LONG x
     rec.text = text ? text : "";
     rec.words.assign(cls->cbWindowData, 0);
     records()[rec.hwnd] = std::move(owned);
+    if (rec.hwnd >= kFirstHandle) {
+        std::vector<WindowRecord*>& index = byHandle();
+        if (index.size() <= rec.hwnd - kFirstHandle)
+            index.resize(rec.hwnd - kFirstHandle + 1, nullptr);
+        index[rec.hwnd - kFirstHandle] = &rec;
+    }
     linkToParent(rec, parent, insertBehind);
 
     QWidget* pw = parentWidgetFor(parent);
@@ -288,6 +310,8 @@ BOOL WinDestroyWindow(HWND hwnd)
         w->deleteLater();
         w->setParent(nullptr);
     }
+    if (hwnd >= kFirstHandle && hwnd - kFirstHandle < byHandle().size())
+        byHandle()[hwnd - kFirstHandle] = nullptr;
     records().erase(hwnd);
     return TRUE;
 }

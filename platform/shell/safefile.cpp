@@ -433,7 +433,9 @@ bool writeWhole(const std::string& name, const char* data, size_t size, std::str
             if (arrived)
                 *arrived = keep;
         } else {
-            unlink(temp.c_str());
+            // The version this save replaced: freeing its blocks is work
+            // nobody waits for (a start removes what a crash left).
+            later([temp] { unlink(temp.c_str()); });
         }
     }
     if (!ok) {
