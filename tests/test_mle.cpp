@@ -401,21 +401,31 @@ TEST_F(MleTest, PartialExportsNeverOverrunAndContinueWhereTheyStopped)
             if (fresh)
                 WinDestroyWindow(from);
         }
-    for (ULONG chunk : {4u, 5u, 7u, 64u}) {
-        SCOPED_TRACE(chunk);
-        std::string buffer(chunk, '\0'), joined;
-        send(mle, MLM_SETIMPORTEXPORT, MPFROMP(buffer.data()), MPFROMLONG(chunk));
-        IPT ipt = 0;
-        for (int round = 0; round < 100; ++round) {
-            ULONG n = chunk;
-            ULONG copied = send(mle, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&n));
-            if (!copied)
-                break;
-            joined.append(buffer.data(), copied);
+    // Also from a text the user changed: its bytes are encoded afresh.
+    HWND edited = create();
+    setText(edited, text);
+    send(edited, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(0));
+    send(edited, MLM_INSERT, MPFROMP("#"));
+    send(edited, MLM_SETSEL, MPFROMLONG(0), MPFROMLONG(1));
+    send(edited, MLM_INSERT, MPFROMP(""));
+    // The whole length encodes the whole text, which the exports then cut.
+    EXPECT_EQ(send(edited, MLM_QUERYFORMATTEXTLENGTH, MPFROMLONG(0), MPFROMLONG(-1)), text.size());
+    for (HWND from : {mle, edited})
+        for (ULONG chunk : {4u, 5u, 7u, 64u}) {
+            SCOPED_TRACE(testing::Message() << chunk << (from == edited ? " edited" : ""));
+            std::string buffer(chunk, '\0'), joined;
+            send(from, MLM_SETIMPORTEXPORT, MPFROMP(buffer.data()), MPFROMLONG(chunk));
+            IPT ipt = 0;
+            for (int round = 0; round < 100; ++round) {
+                ULONG n = chunk;
+                ULONG copied = send(from, MLM_EXPORT, MPFROMP(&ipt), MPFROMP(&n));
+                if (!copied)
+                    break;
+                joined.append(buffer.data(), copied);
+            }
+            EXPECT_EQ(joined, text);
+            EXPECT_EQ(static_cast<ULONG>(ipt), send(from, MLM_QUERYTEXTLENGTH));
         }
-        EXPECT_EQ(joined, text);
-        EXPECT_EQ(static_cast<ULONG>(ipt), send(mle, MLM_QUERYTEXTLENGTH));
-    }
 }
 
 TEST_F(MleTest, SearchFindsTheFirstMatchInRange)

@@ -335,19 +335,11 @@ const MleWidget::ExportCache& MleWidget::exported()
         return cache_;
     cache_.bytes.clear();
     cache_.blockStarts.clear();
-    // One copy of the whole text, its blocks apart at their separators.
+    // One copy of the whole text, encoded in one pass that notes where
+    // each block's bytes begin.
     const QString all = document()->toRawText();
-    const QStringView text(all);
-    cache_.bytes.reserve(static_cast<size_t>(text.size()));
-    for (qsizetype at = 0;;) {
-        cache_.blockStarts.push_back(cache_.bytes.size());
-        const qsizetype next = text.indexOf(QChar(QChar::ParagraphSeparator), at);
-        textcodec::encode(text.mid(at, (next < 0 ? text.size() : next) - at), cache_.bytes, ends_);
-        if (next < 0)
-            break;
-        cache_.bytes += lineEnd();
-        at = next + 1;
-    }
+    cache_.bytes.reserve(static_cast<size_t>(all.size()));
+    textcodec::encodeParagraphs(all, cache_.bytes, cache_.blockStarts, ends_);
     cache_.startsFound = true;
     cache_.valid = true;
     return cache_;

@@ -183,72 +183,88 @@ size_t encodedLength(QStringView text, LineEnds ends)
 
 namespace {
 
-// Text that Qt's own UTF-8 encoder turns into the same bytes: no line end
-// and no surrogate (so neither an escape nor a lone half).
-bool plainText(QStringView text)
+// Whether eight UTF-16 units are all ASCII and none a LF: four units at a
+// time in a 64-bit word, as the decoder scans its runs.
+inline bool eightPlain(const char16_t* s)
 {
-    // Without branches, so that the compiler can test many units at once.
-    unsigned special = 0;
-    for (QChar c : text) {
-        const unsigned u = c.unicode();
-        special |= unsigned(u - 0xD800u < 0x800u) | unsigned(u == 0x2028) | unsigned(u == 0x2029)
-            | unsigned(u == '\n');
+    uint64_t a, b;
+    std::memcpy(&a, s, sizeof a);
+    std::memcpy(&b, s + 4, sizeof b);
+    if ((a | b) & 0xFF80FF80FF80FF80ull)
+        return false;
+    // A unit that is LF is a zero lane once LF is taken away.
+    constexpr uint64_t ones = 0x0001000100010001ull, tops = 0x8000800080008000ull, lf = ones * '\n';
+    const auto zeroLane = [](uint64_t v) { return ((v - ones) & ~v & tops) != 0; };
+    return !zeroLane(a ^ lf) && !zeroLane(b ^ lf);
+}
+
+// The encoder. Where starts is given, the offset in out at which each
+// paragraph begins is added to it (one after every U+2029, the block break
+// of Qt's raw text).
+void encodeInto(QStringView text, std::string& out, LineEnds ends, std::vector<size_t>* starts)
+{
+    const auto* s = reinterpret_cast<const char16_t*>(text.utf16());
+    const size_t n = static_cast<size_t>(text.size());
+    size_t at = out.size();
+    // Room for ASCII, the most of any text; grown where a character takes more.
+    out.resize(at + n + 16);
+    const auto room = [&](size_t k) {
+        if (at + k > out.size())
+            out.resize(std::max(out.size() * 2, at + k + 16));
+    };
+    for (size_t i = 0; i < n;) {
+        if (i + 8 <= n && eightPlain(s + i)) {
+            room(8);
+            char* p = out.data() + at;
+            for (int k = 0; k < 8; ++k)
+                p[k] = static_cast<char>(s[i + static_cast<size_t>(k)]);
+            at += 8;
+            i += 8;
+            continue;
+        }
+        room(4);
+        char* p = out.data() + at;
+        char32_t cp = s[i++];
+        if (cp < 0x80 && cp != '\n') {
+            *p++ = static_cast<char>(cp);
+        } else if (isLineEnd(static_cast<char16_t>(cp))) {
+            if (ends == LineEnds::CrLf)
+                *p++ = '\r';
+            *p++ = '\n';
+            if (starts && cp == 0x2029)
+                starts->push_back(static_cast<size_t>(p - out.data()));
+        } else if (QChar::isHighSurrogate(cp) && i < n && QChar::isLowSurrogate(s[i])) {
+            cp = QChar::surrogateToUcs4(static_cast<char16_t>(cp), s[i++]);
+            if (cp >= escapeBase) {
+                *p++ = static_cast<char>(cp - escapeBase);
+            } else {
+                *p++ = static_cast<char>(0xF0 | (cp >> 18));
+                *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        } else if (cp < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            // The rest of the BMP; a lone surrogate takes its 3-byte form.
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        at = static_cast<size_t>(p - out.data());
     }
-    return special == 0;
+    out.resize(at);
 }
 
 }  // namespace
 
-void encode(QStringView text, std::string& out, LineEnds ends)
+void encode(QStringView text, std::string& out, LineEnds ends) { encodeInto(text, out, ends, nullptr); }
+
+void encodeParagraphs(QStringView text, std::string& out, std::vector<size_t>& starts, LineEnds ends)
 {
-    if (plainText(text)) {
-        const QByteArray utf8 = text.toUtf8();
-        out.append(utf8.constData(), static_cast<size_t>(utf8.size()));
-        return;
-    }
-    // Written through a pointer into room for the longest result: a UTF-16
-    // unit never takes more than three bytes (a surrogate pair four, a line
-    // end two).
-    const qsizetype n = text.size();
-    const size_t base = out.size();
-    out.resize(base + 3 * static_cast<size_t>(n));
-    char* p = out.data() + base;
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t cp = text[i].unicode();
-        if (cp < 0x80 && cp != '\n') {   // most of any text
-            *p++ = static_cast<char>(cp);
-            continue;
-        }
-        if (isLineEnd(static_cast<char16_t>(cp))) {
-            if (ends == LineEnds::CrLf)
-                *p++ = '\r';
-            *p++ = '\n';
-            continue;
-        }
-        if (QChar::isHighSurrogate(cp) && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(static_cast<char16_t>(cp), text[++i].unicode());
-            if (cp >= escapeBase) {
-                *p++ = static_cast<char>(cp - escapeBase);
-                continue;
-            }
-        }
-        if (cp < 0x80) {
-            *p++ = static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            *p++ = static_cast<char>(0xC0 | (cp >> 6));
-            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            *p++ = static_cast<char>(0xE0 | (cp >> 12));
-            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            *p++ = static_cast<char>(0xF0 | (cp >> 18));
-            *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    out.resize(static_cast<size_t>(p - out.data()));
+    starts.push_back(out.size());
+    encodeInto(text, out, ends, &starts);
 }
 
 CharSpan charAt(const char* bytes, size_t avail, LineEnds ends)

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace textcodec {
 
@@ -30,6 +31,11 @@ QString decode(const char* bytes, size_t n, LineEnds ends = LineEnds::Lf);
 // Document text to bytes, appended to out. '\n' and the line and paragraph
 // separators give a line end.
 void encode(QStringView text, std::string& out, LineEnds ends = LineEnds::Lf);
+// The same for the raw text of a whole document, whose paragraphs U+2029
+// parts: the offset in out at which each paragraph's bytes begin is added
+// to starts, the first one's included.
+void encodeParagraphs(QStringView text, std::string& out, std::vector<size_t>& starts,
+                      LineEnds ends = LineEnds::Lf);
 
 // Text from outside the program (typed, or committed by an input method)
 // with every character of the escape range replaced by the escapes of its
