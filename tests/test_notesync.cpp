@@ -163,6 +163,22 @@ protected:
         pmauto::clearMessageBoxes();
         start();
     }
+    // From no bases at all, a start on the base, a note added and saved:
+    // the note's number, or -1. before runs just before the start.
+    int startAndSaveANoteAddedHere(const std::function<void()>& before = {})
+    {
+        QDir(stateDir_.path()).removeRecursively();
+        QDir().mkpath(stateDir_.path());
+        writeFile("velko.not", notesFile(kBase));
+        if (before)
+            before();
+        start();
+        Note* added = store()->newNote();
+        if (!added)
+            return -1;
+        typeInto(added, "added here");
+        return store()->save(nullptr) ? added->number : -1;
+    }
 };
 
 struct Case {
@@ -290,15 +306,8 @@ TEST_F(NoteSyncTest, ABaseCutShortOrGoneLosesNoNoteAtTheNextMerge)
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
-        QDir(stateDir_.path()).removeRecursively();
-        QDir().mkpath(stateDir_.path());
-        writeFile("velko.not", notesFile(kBase));
-        start();
-        Note* added = store()->newNote();
-        ASSERT_NE(added, nullptr);
-        typeInto(added, "added here");
-        ASSERT_TRUE(store()->save(nullptr));
-        const int number = added->number;
+        const int number = startAndSaveANoteAddedHere();
+        ASSERT_GE(number, 0);
         shutdown();
         // The base before the last save: what the other side descends from.
         pmfile::finishDirectorySyncs();
@@ -331,14 +340,7 @@ TEST_F(NoteSyncTest, ABaseCutShortOrGoneLosesNoNoteAtTheNextMerge)
 // bases stay, so that a version made from one of them still merges.
 TEST_F(NoteSyncTest, AStartOnTheLastSavedVersionKeepsTheOlderBases)
 {
-    QDir(stateDir_.path()).removeRecursively();
-    QDir().mkpath(stateDir_.path());
-    writeFile("velko.not", notesFile(kBase));
-    start();
-    Note* added = store()->newNote();
-    ASSERT_NE(added, nullptr);
-    typeInto(added, "added here");
-    ASSERT_TRUE(store()->save(nullptr));
+    ASSERT_GE(startAndSaveANoteAddedHere(), 0);
     shutdown();
     pmfile::finishDirectorySyncs();
     const auto bytesOf = [&](const char* kind) {
@@ -362,17 +364,9 @@ TEST_F(NoteSyncTest, AStartOnTheLastSavedVersionKeepsTheOlderBases)
 // reads every one of them.
 TEST_F(NoteSyncTest, ARestartRightAfterASaveReadsTheBasesItWrote)
 {
-    QDir(stateDir_.path()).removeRecursively();
-    QDir().mkpath(stateDir_.path());
-    writeFile("velko.not", notesFile(kBase));
     // The thread that writes them is busy for a while.
-    pmfile::later([] { usleep(400 * 1000); });
-    start();
-    Note* added = store()->newNote();
-    ASSERT_NE(added, nullptr);
-    typeInto(added, "added here");
-    ASSERT_TRUE(store()->save(nullptr));
-    const int number = added->number;
+    const int number = startAndSaveANoteAddedHere([] { pmfile::later([] { usleep(400 * 1000); }); });
+    ASSERT_GE(number, 0);
     shutdown();
     start();
     arrive("velko.not", notesFile(changed({{2, "two theirs", 20}})));
