@@ -10,7 +10,6 @@
 
 #include <vector>
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -92,7 +91,6 @@ private:
     void watchForOtherVersions();
     void takeInConflictFiles();
     bool notesFileHolds(const NotesImage& conflict, const NotesImage* base);
-    std::string basePath(int age) const;
     // The versions this copy read or wrote lately, oldest first, as kept on
     // disk; the last is the base. A merge takes the one an arriving version
     // shares most with as their common version.
@@ -101,7 +99,6 @@ private:
     // Takes the bytes over, unless their digest (where the caller has it)
     // is that of the bytes it was given last.
     void keepBase(std::string&& bytes, const ByteDigest::Value* digest = nullptr);
-    std::optional<ByteDigest::Value> newestBaseDigest_;
     NotesImage chooseBase(const NotesImage& theirs, bool conflictFile) const;
     bool runningImage(NotesImage* out, std::vector<Note*>* notes);
     Note* noteFromImage(const NoteImage& image);
@@ -143,6 +140,8 @@ private:
     // The last save's buffer, kept for the next one: its memory is neither
     // given back nor faulted in again each time.
     std::string saveBuffer_;
+    // The digest of the bytes keepBase() took last, where it was given one.
+    std::optional<ByteDigest::Value> newestBaseDigest_;
     bool autosaveFailureTold_ = false;
     bool autosaving_ = false;
 };

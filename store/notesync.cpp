@@ -68,17 +68,11 @@ NoteStore::~NoteStore() { pmfile::unwatchDirectory(this); }
 // conflict file descends from.
 constexpr int kOlderBases = 5;
 
-std::string NoteStore::basePath(int age) const
-{
-    std::string kind = age == 0 ? std::string("base") : "base-" + std::to_string(age);
-    return pmstate::fileFor(pmfile::directoryOf(fileName), kind.c_str());
-}
-
 std::vector<std::string> NoteStore::basePaths() const
 {
     // The older bases' names are the newest one's with their age after it
     // (one look at the folder's real name, not one for each).
-    std::vector<std::string> paths{basePath(0)};
+    std::vector<std::string> paths{pmstate::fileFor(pmfile::directoryOf(fileName), "base")};
     for (int age = 1; age <= kOlderBases; ++age)
         paths.push_back(paths[0] + "-" + std::to_string(age));
     return paths;
