@@ -8,6 +8,7 @@
 #include "notelist/notelistwindow.h"
 #include "platform/automation/automation.h"
 #include "platform/pm.h"
+#include "platform/pmfile.h"
 #include "platform/kernel/wincore.h"
 #include "resources/ids.h"
 #include "store/notestore.h"
@@ -56,6 +57,10 @@ void VelkoAppTest::shutdown()
     delete g_noteStore;
     g_noteStore = nullptr;
     WinDestroyMsgQueue(1);
+    // As the program's exit does: what the file thread still holds (a base
+    // of the merge, a swapped-out version's removal) lands before the next
+    // case empties the folders, not after.
+    pmfile::finishDirectorySyncs();
     running_ = false;
 }
 
