@@ -3,6 +3,7 @@
 #include "pmfile.h"
 #include "shell/savetemporary.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -31,10 +32,14 @@ namespace {
 
 constexpr const char* kTempPrefix = kSaveTemporaryPrefix;
 
+// Measured on ext4: one write of a few megabytes now and then spends ten
+// times as long in the kernel as the same bytes in pieces of this size.
+constexpr size_t kWritePiece = 256 * 1024;
+
 bool writeAll(int fd, const char* data, size_t size, off_t at)
 {
     while (size > 0) {
-        ssize_t n = pwrite(fd, data, size, at);
+        ssize_t n = pwrite(fd, data, std::min(size, kWritePiece), at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
