@@ -214,7 +214,8 @@ void MleWidget::setWrap(bool on)
 {
     wrapWanted_ = on;
     // An empty control lays nothing out: the wrap can take effect at once.
-    if (document()->isEmpty())
+    // Told from the bytes where they are known: a save asks every note.
+    if (cache_.valid ? cache_.bytes.empty() : document()->isEmpty())
         applyWrap();
     if (wrapPending_ || lineWrapMode() == (on ? WidgetWidth : NoWrap))
         return;
