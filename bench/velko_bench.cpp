@@ -346,17 +346,23 @@ private:
 
 // Tells the parent that start-up has settled, so that it reads the X
 // server's CPU up to here.
-void saySettled()
-{
-    std::printf("settled\n");
-    std::fflush(stdout);
-}
-
 void print(const std::map<std::string, double>& figures)
 {
     for (const auto& [k, v] : figures)
         std::printf("%s=%f\n", k.c_str(), v);
     std::fflush(stdout);
+}
+
+// With VELKO_BENCH_START_ONLY a child ends once settled, for a profile of
+// the start-up alone (no save at exit, no atexit handlers).
+void saySettled(const std::map<std::string, double>& figures)
+{
+    std::printf("settled\n");
+    std::fflush(stdout);
+    if (std::getenv("VELKO_BENCH_START_ONLY")) {
+        print(figures);
+        std::_Exit(0);
+    }
 }
 
 int childVelko(const Case& c)
@@ -376,7 +382,7 @@ int childVelko(const Case& c)
     f["mapped"] = mapped - t0;
     f["start"] = exposes.idleAt(kQuietMs, true) - t0;
     f["cpu"] = cpuMs();
-    saySettled();
+    saySettled(f);
     f["idle"] = idleCpuPerSecond();
     QPlainTextEdit* e = firstEdit();
     if (!e)
@@ -458,7 +464,7 @@ int childFloor(int argc, char** argv, const Case& c)
     f["mapped"] = mapped - t0;
     f["start"] = exposes.idleAt(kQuietMs, false) - t0;
     f["cpu"] = cpuMs();
-    saySettled();
+    saySettled(f);
     f["idle"] = idleCpuPerSecond();
     f["focused"] = focusedIdleCpuPerSecond(edits[0]);
     if (c.big()) {
