@@ -150,6 +150,14 @@ TEST_F(PaletteTest, DropsOnANoteAndOnTheListAreSavedAndComeBack)
     EXPECT_EQ(lb.font, "10.Serif");
     EXPECT_NE(note0.font, note.font);
     EXPECT_NE(list0.background, lb.background);
+    // Given as the windows were built, before they were shown, the colours
+    // are what the shown widgets draw with.
+    const QPalette shownNote = pmcore::widgetOf(noteEdit())->palette();
+    EXPECT_EQ(shownNote.color(QPalette::Base), QColor(0xD0, 0xE0, 0xFF));
+    EXPECT_EQ(shownNote.color(QPalette::Text), QColor(0x80, 0, 0));
+    const QPalette shownList = pmcore::widgetOf(listBox())->palette();
+    EXPECT_EQ(shownList.color(QPalette::Base), QColor(0x40, 0x40, 0x40));
+    EXPECT_EQ(shownList.color(QPalette::Text), QColor(0xFF, 0xFF, 0x99));
 }
 
 TEST_F(PaletteTest, AColourDraggedByAnotherProgramIsTakenAndItsTextIsNotTyped)

@@ -3,7 +3,9 @@
 #include "kernel/fontname.h"
 #include "kernel/wincore.h"
 
+#include <QEvent>
 #include <QPalette>
+#include <QWidget>
 #include <cstring>
 
 namespace {
@@ -15,6 +17,34 @@ QColor rgb(const std::vector<uint8_t>& v)
     return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
 }
 
+void apply(WindowRecord& rec, bool colours, bool font);
+
+// Colours given to a hidden widget reach its palette when it is shown, in
+// one change: a note sets its background and then its text colour as it is
+// built, and each change of a palette goes through every child.
+class PendingColours : public QObject {
+public:
+    static void wait(QWidget* w)
+    {
+        static auto* pending = new PendingColours;
+        w->removeEventFilter(pending);
+        w->installEventFilter(pending);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Show)
+            return false;
+        auto* w = static_cast<QWidget*>(o);
+        w->removeEventFilter(this);
+        WindowRecord* rec = pmcore::find(pmcore::hwndOfWidget(w));
+        if (rec && rec->widget == w)
+            apply(*rec, true, false);
+        return false;
+    }
+};
+
 // Mirrors the colours and, when asked, the font: each change of a palette or
 // a font goes through every child of the widget.
 void apply(WindowRecord& rec, bool colours, bool font)
@@ -22,6 +52,10 @@ void apply(WindowRecord& rec, bool colours, bool font)
     QWidget* w = rec.widget.data();
     if (!w)
         return;
+    if (colours && !w->isVisible()) {
+        PendingColours::wait(w);
+        colours = false;
+    }
     if (colours) {
         QPalette pal = w->palette();
         if (auto it = rec.presParams.find(PP_BACKGROUNDCOLOR); it != rec.presParams.end()) {
