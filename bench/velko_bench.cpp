@@ -344,8 +344,6 @@ private:
     std::map<QWindow*, double> exposedAt_;
 };
 
-// Tells the parent that start-up has settled, so that it reads the X
-// server's CPU up to here.
 void print(const std::map<std::string, double>& figures)
 {
     for (const auto& [k, v] : figures)
@@ -353,8 +351,9 @@ void print(const std::map<std::string, double>& figures)
     std::fflush(stdout);
 }
 
-// With VELKO_BENCH_START_ONLY a child ends once settled, for a profile of
-// the start-up alone (no save at exit, no atexit handlers).
+// Tells the parent that start-up has settled, so that it reads the X
+// server's CPU up to here. With VELKO_BENCH_START_ONLY the child ends here,
+// for a profile of the start-up alone (no save at exit, no atexit handlers).
 void saySettled(const std::map<std::string, double>& figures)
 {
     std::printf("settled\n");
