@@ -310,7 +310,6 @@ TEST_F(NoteSyncTest, ABaseCutShortOrGoneLosesNoNoteAtTheNextMerge)
         ASSERT_GE(number, 0);
         shutdown();
         // The base before the last save: what the other side descends from.
-        pmfile::finishDirectorySyncs();
         const std::string older = pmstate::fileFor(dir_.path().toStdString(), "base-1");
         ASSERT_TRUE(QFile::exists(QString::fromStdString(older)));
         d.apply(older);
@@ -342,7 +341,6 @@ TEST_F(NoteSyncTest, AStartOnTheLastSavedVersionKeepsTheOlderBases)
 {
     ASSERT_GE(startAndSaveANoteAddedHere(), 0);
     shutdown();
-    pmfile::finishDirectorySyncs();
     const auto bytesOf = [&](const char* kind) {
         QFile f(QString::fromStdString(pmstate::fileFor(dir_.path().toStdString(), kind)));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -354,7 +352,6 @@ TEST_F(NoteSyncTest, AStartOnTheLastSavedVersionKeepsTheOlderBases)
         pmauto::clearMessageBoxes();
         start();
         shutdown();
-        pmfile::finishDirectorySyncs();
     }
     EXPECT_EQ(bytesOf("base"), newest);
     EXPECT_EQ(bytesOf("base-1"), older) << "a start pushed the older bases out";

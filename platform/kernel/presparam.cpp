@@ -26,8 +26,8 @@ class PendingColours : public QObject {
 public:
     static void wait(QWidget* w)
     {
+        // Installed again, a filter is still there once.
         static auto* pending = new PendingColours;
-        w->removeEventFilter(pending);
         w->installEventFilter(pending);
     }
 
